@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "ports/clock.h"
+#include "ports/datagram_socket.h"
+#include "ports/network_info.h"
+#include "ports/operator_messages.h"
+
+namespace kv {
+
+// Where the network link sends and listens. The protocol's values by default;
+// tests point them at loopback ports.
+struct UdpSettings {
+    std::uint16_t local_port = 7000;
+    std::uint16_t device_port = 7000;
+    std::uint32_t broadcast_address = 0xFFFFFFFFu;  // host byte order
+};
+
+// The outside world as the operations see it. The application hands in the Qt
+// transports and message boxes; tests hand in loopback sockets and recorders.
+struct Services {
+    DatagramSocketFactory* sockets = nullptr;
+    NetworkInfo* network = nullptr;
+    Clock* clock = nullptr;
+    OperatorMessages* messages = nullptr;
+    UdpSettings udp;
+    // Called between slices of a long wait, so a window can repaint and show
+    // progress while the operation holds the operator's input.
+    std::function<void()> while_waiting;
+};
+
+}  // namespace kv

@@ -1,0 +1,64 @@
+#include "protocol/ipv4_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kv {
+
+std::optional<Ipv4Octets> parse_ipv4_strict(std::string_view text) {
+    Ipv4Octets octets{};
+    std::size_t part = 0;
+    std::size_t digits = 0;
+    unsigned value = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (++digits > 3) {
+                return std::nullopt;
+            }
+            value = value * 10 + static_cast<unsigned>(c - '0');
+        } else if (c == '.') {
+            if (digits == 0 || value > 255 || part == 3) {
+                return std::nullopt;
+            }
+            octets[part++] = static_cast<std::uint8_t>(value);
+            digits = 0;
+            value = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (part != 3 || digits == 0 || value > 255) {
+        return std::nullopt;
+    }
+    octets[3] = static_cast<std::uint8_t>(value);
+    return octets;
+}
+
+std::uint32_t ipv4_to_host_order(const Ipv4Octets& o) {
+    return (std::uint32_t{o[0]} << 24) | (std::uint32_t{o[1]} << 16) | (std::uint32_t{o[2]} << 8) |
+           std::uint32_t{o[3]};
+}
+
+Ipv4Octets ipv4_octets(std::uint32_t a) {
+    return {static_cast<std::uint8_t>(a >> 24), static_cast<std::uint8_t>(a >> 16),
+            static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a)};
+}
+
+std::string format_ipv4(std::uint32_t host_order) {
+    const Ipv4Octets o = ipv4_octets(host_order);
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned{o[0]}, unsigned{o[1]}, unsigned{o[2]},
+                  unsigned{o[3]});
+    return text;
+}
+
+bool is_unicast_destination(std::uint32_t a, const std::vector<std::uint32_t>& local_broadcasts) {
+    const bool unspecified = a == 0;
+    const bool multicast = (a >> 28) == 0xE;
+    const bool limited_broadcast = a == 0xFFFFFFFFu;
+    const bool subnet_broadcast =
+        std::find(local_broadcasts.begin(), local_broadcasts.end(), a) != local_broadcasts.end();
+    return !unspecified && !multicast && !limited_broadcast && !subnet_broadcast;
+}
+
+}  // namespace kv

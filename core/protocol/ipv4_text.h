@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+using Ipv4Octets = std::array<std::uint8_t, 4>;
+
+// Four decimal numbers 0..255 joined by dots, nothing else. Leading zeros are
+// decimal ("010" is ten), never octal.
+std::optional<Ipv4Octets> parse_ipv4_strict(std::string_view text);
+
+std::uint32_t ipv4_to_host_order(const Ipv4Octets& octets);
+Ipv4Octets ipv4_octets(std::uint32_t host_order);
+std::string format_ipv4(std::uint32_t host_order);
+
+// True for an address a command may be sent to: not 0.0.0.0, not multicast,
+// not the limited broadcast, not the broadcast address of a local subnet.
+bool is_unicast_destination(std::uint32_t host_order,
+                            const std::vector<std::uint32_t>& local_broadcasts);
+
+}  // namespace kv

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "app/main_state.h"
+
+namespace kv {
+namespace {
+
+TEST(MainState, StartsAsTheWindowsConstructionLeavesIt) {
+    MainState s;
+    EXPECT_EQ(s.m_eState, kModeNetwork);
+    EXPECT_FALSE(s.m_udpSockfd);
+    EXPECT_EQ(s.m_device_addr, Ipv4Endpoint{});
+    EXPECT_EQ(s.m_device_index, -1);
+    for (const DeviceRecord& r : s.m_device_list) {
+        EXPECT_TRUE(r.address_text().empty());
+        EXPECT_EQ(r.device_number, 0);
+        EXPECT_EQ(r.device_type, 0);
+    }
+    for (std::size_t i = 0; i < s.m_all_16_view_page_data.size(); ++i) {
+        EXPECT_EQ(s.m_all_16_view_page_data[i], (i == 70 || i == 71) ? 1 : 0) << i;
+    }
+    EXPECT_EQ(s.m_serial_rx_count, 0u);
+    EXPECT_TRUE(s.m_serial_device_name.empty());
+    EXPECT_FALSE(s.m_comm.is_open());
+    EXPECT_EQ(selected_device(s), nullptr);
+}
+
+TEST(MainState, ResetClearsWhatTheWindowResetsAndKeepsTheRest) {
+    MainState s;
+    s.m_eState = kModeSerial;
+    s.m_device_index = 3;
+    s.m_device_list[3].set_address_text("10.0.0.3");
+    s.m_all_16_view_page_data[0] = 6;
+    s.m_matrix_status[2] = 5;
+    s.m_matrix_lock = 1;
+    s.m_serial_rx_count = 40;
+    s.m_serial_device_name = "MV";
+    s.m_cur_window_count = 9;
+    s.ip_settings[0] = 192;
+    s.m_dpi_x = 144;
+    reset_umd_strings(s);
+    s.m_umd_string[4] = u"CAM 5";
+
+    reset_main_state(s);
+
+    EXPECT_EQ(s.m_eState, kModeNetwork);
+    EXPECT_EQ(s.m_device_index, -1);
+    EXPECT_TRUE(s.m_device_list[3].address_text().empty());
+    EXPECT_EQ(s.m_all_16_view_page_data, initial_multiview_record());
+    EXPECT_EQ(s.m_matrix_status[2], 0);
+    EXPECT_EQ(s.m_matrix_lock, 0);
+    EXPECT_EQ(s.m_serial_rx_count, 0u);
+    EXPECT_TRUE(s.m_serial_device_name.empty());
+    // Not part of the reset:
+    EXPECT_EQ(s.m_cur_window_count, 9);
+    EXPECT_EQ(s.ip_settings[0], 192);
+    EXPECT_EQ(s.m_dpi_x, 144);
+    EXPECT_EQ(s.m_umd_string[4], u"CAM 5");
+    EXPECT_EQ(s.m_umd_string[0], u" ");
+}
+
+TEST(SelectedDevice, GivesTheRecordAtTheIndexOrNone) {
+    MainState s;
+    for (int index : {-1, -128}) {
+        s.m_device_index = static_cast<std::int8_t>(index);
+        EXPECT_EQ(selected_device(s), nullptr) << index;
+    }
+    for (int index : {0, 5, 127}) {
+        s.m_device_index = static_cast<std::int8_t>(index);
+        EXPECT_EQ(selected_device(s), &s.m_device_list[static_cast<std::size_t>(index)]);
+    }
+}
+
+TEST(DeviceRecord, AddressTextStaysInsideItsSixteenBytes) {
+    DeviceRecord r;
+    r.set_address_text("192.168.100.200");
+    EXPECT_EQ(r.address_text(), "192.168.100.200");
+    r.set_address_text("1234567890123456789");  // longer than the field
+    EXPECT_EQ(r.address_text(), "123456789012345");
+    EXPECT_EQ(r.ip_text[15], '\0');
+    r.set_address_text("10.0.0.1");
+    EXPECT_EQ(r.address_text(), "10.0.0.1");
+    EXPECT_EQ(r.ip_text[9], '\0');
+    r.ip_text.fill('7');  // no terminator at all
+    EXPECT_EQ(r.address_text().size(), 16u);
+}
+
+}  // namespace
+}  // namespace kv
