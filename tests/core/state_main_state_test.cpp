@@ -87,3 +87,56 @@ TEST(DeviceRecord, AddressTextStaysInsideItsSixteenBytes) {
 
 }  // namespace
 }  // namespace kv
+
+#include "app/design_scale.h"
+
+namespace kv {
+namespace {
+
+TEST(DesignScale, TruncatesTowardZero) {
+    struct Row {
+        int v, dpi, expected;
+    };
+    for (const Row& r : {Row{1280, 96, 1280}, Row{1280, 144, 1920}, Row{410, 144, 615},
+                         Row{100, 120, 125}, Row{35, 120, 43}, Row{30, 144, 45}, Row{1, 95, 0},
+                         Row{-3, 144, -4}}) {
+        EXPECT_EQ(scale_design(r.v, r.dpi), r.expected) << r.v << " @ " << r.dpi;
+    }
+}
+
+TEST(MainWindowLayout, At96DpiEverythingIsAtItsDesignPlace) {
+    const MainWindowLayout l = main_window_layout(96, 96);
+    EXPECT_EQ(l.window, (ControlPlace{0, 0, 1280, 720}));
+    EXPECT_EQ(l.max_button, (ControlPlace{1200, 0, 34, 35}));
+    EXPECT_EQ(l.min_button, (ControlPlace{1200, 0, 40, 35}));
+    EXPECT_EQ(l.close_button, (ControlPlace{1240, 0, 40, 35}));
+    EXPECT_EQ(l.status_text, (ControlPlace{30, 40, 140, 20}));
+    EXPECT_EQ(l.device_list, (ControlPlace{75, 100, 320, 40}));
+    EXPECT_EQ(l.scan_button, (ControlPlace{410, 97, 135, 35}));
+    EXPECT_EQ(l.set_button, (ControlPlace{550, 97, 140, 35}));
+    EXPECT_EQ(l.page_area, (ControlPlace{20, 160, 1240, 540}));
+    EXPECT_EQ(l.version_text, (ControlPlace{1200, 40, 80, 20}));
+}
+
+TEST(MainWindowLayout, At144DpiScaledValuesGrowAndFixedOnesDoNot) {
+    const MainWindowLayout l = main_window_layout(144, 144);
+    EXPECT_EQ(l.window, (ControlPlace{0, 0, 1920, 1080}));
+    EXPECT_EQ(l.max_button, (ControlPlace{1200, 0, 34, 35}));
+    EXPECT_EQ(l.min_button, (ControlPlace{1800, 0, 60, 52}));
+    EXPECT_EQ(l.close_button, (ControlPlace{1860, 0, 60, 52}));
+    EXPECT_EQ(l.status_text, (ControlPlace{45, 60, 210, 30}));
+    EXPECT_EQ(l.device_list, (ControlPlace{112, 150, 480, 40}));
+    EXPECT_EQ(l.scan_button, (ControlPlace{615, 147, 135, 35}));
+    EXPECT_EQ(l.set_button, (ControlPlace{755, 147, 140, 35}));
+    EXPECT_EQ(l.page_area, (ControlPlace{30, 240, 1860, 810}));
+    EXPECT_EQ(l.version_text, (ControlPlace{1800, 60, 120, 30}));
+}
+
+TEST(MainWindowLayout, HorizontalAndVerticalDpiScaleTheirOwnAxes) {
+    const MainWindowLayout l = main_window_layout(192, 96);
+    EXPECT_EQ(l.window, (ControlPlace{0, 0, 2560, 720}));
+    EXPECT_EQ(l.scan_button, (ControlPlace{820, 97, 135, 35}));
+}
+
+}  // namespace
+}  // namespace kv
