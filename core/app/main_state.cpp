@@ -37,6 +37,9 @@ void reset_main_state(MainState& s) {
     s.m_matrix_lock = 0;
     s.m_serial_device_type = 0;
     s.m_serial_device_name.clear();
+    s.m_serial_device = {};
+    s.m_device_list_source = DeviceListSource::Network;
+    s.m_found_count = 0;
     s.m_serial_rx_buffer = {};
     s.m_serial_rx_count = 0;
     s.m_read_back_done = 0;
@@ -51,7 +54,13 @@ void reset_umd_strings(MainState& state) {
 
 const DeviceRecord* selected_device(const MainState& state) {
     const int index = state.m_device_index;
-    if (index < 0 || static_cast<std::size_t>(index) >= state.m_device_list.size()) {
+    if (index < 0) {
+        return nullptr;
+    }
+    if (state.m_device_list_source == DeviceListSource::Serial) {
+        return index == 0 ? &state.m_serial_device : nullptr;
+    }
+    if (static_cast<std::size_t>(index) >= state.m_device_list.size()) {
         return nullptr;
     }
     return &state.m_device_list[static_cast<std::size_t>(index)];

@@ -45,6 +45,10 @@ using MultiviewRecord = std::array<std::uint8_t, kMultiviewRecordSize>;
 // All zero except bytes 70 and 71, which start at 1.
 MultiviewRecord initial_multiview_record();
 
+// Which search filled the device list control: the network search lists the
+// records of m_device_list; a serial search lists the one device on the line.
+enum class DeviceListSource : std::uint8_t { Network, Serial };
+
 // Connection modes of m_eState.
 inline constexpr std::int32_t kModeSerial = 0;
 inline constexpr std::int32_t kModeNetwork = 1;
@@ -96,6 +100,13 @@ struct MainState {
     // [function panel: m_matrix_function_btn]
     std::uint8_t m_serial_device_type = 0;
     std::string m_serial_device_name;  // name bytes as received, one char per byte
+    // The device a serial search found: no address, type and number 00 as the
+    // serial frames carry them. Kept apart from the network's records so a
+    // serial selection can never address a switcher found earlier on the LAN.
+    DeviceRecord m_serial_device{};
+    DeviceListSource m_device_list_source = DeviceListSource::Network;
+    // Devices the last search listed (0: the list shows "No Device Found").
+    std::int32_t m_found_count = 0;
     SerialRxBuffer m_serial_rx_buffer{};
     std::uint32_t m_serial_rx_count = 0;
     std::int32_t m_read_back_done = 0;

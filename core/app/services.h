@@ -32,3 +32,10 @@ struct Services {
 };
 
 }  // namespace kv
+
+namespace kv {
+
+// Sleeps for `ms`, in slices, giving the window its turns between them.
+void pause_ms(const Services& services, int ms);
+
+}  // namespace kv

@@ -1,0 +1,196 @@
+#include "devices/device_search.h"
+
+#include <cstdio>
+
+#include "devices/discovery.h"
+#include "devices/serial_replies.h"
+#include "link/udp_link.h"
+#include "protocol/commands.h"
+#include "protocol/ipv4_text.h"
+#include "support/trace.h"
+
+namespace kv {
+namespace {
+
+constexpr int kSerialReadChunk = 256;
+
+// A search that found nothing leaves nothing selected.
+void finish_search(MainState& state, SearchView& view, int count) {
+    state.m_found_count = count;
+    state.m_device_index = static_cast<std::int8_t>(count > 0 ? 0 : -1);
+    if (count == 0) {
+        view.insert_entry(0, kNoDeviceEntry);
+    }
+    view.show_status(count > 0 ? connected_status(count) : std::string(kNoDeviceStatus));
+    view.select_first_entry();
+}
+
+// Records every name of one accepted reply, while the list has room.
+int record_reply(MainState& state, SearchView& view, const Datagram& reply, int count) {
+    for (const std::string& name : discovery_names(reply.bytes.data(), reply.bytes.size())) {
+        if (count >= static_cast<int>(kDeviceListCapacity)) {
+            break;
+        }
+        DeviceRecord& record = state.m_device_list[static_cast<std::size_t>(count)];
+        const std::string address = format_ipv4(reply.from.address);
+        record.set_address_text(address);
+        record.device_number = reply.bytes[frame::kDeviceNumberAt];
+        record.device_type = reply.bytes[frame::kDeviceTypeAt];
+        view.insert_entry(count, name + "_" + address);
+        ++count;
+    }
+    return count;
+}
+
+bool is_listed_reply(const Datagram& d) {
+    // Datagrams are read whole; the search's size rule is applied here.
+    return d.bytes.size() <= kDiscoveryReplyMaxSize &&
+           is_frame_datagram(d.bytes.data(), d.bytes.size()) &&
+           d.bytes[frame::kDeviceTypeAt] == device_type::kMatrix82 && d.bytes.size() > 21;
+}
+
+}  // namespace
+
+std::string connected_status(int count) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Connected - %d ", count);
+    return text;
+}
+
+void on_scan(MainState& state, const Services& services, SearchView& view) {
+    if (state.m_eState == kModeNetwork) {
+        network_search(state, services, view);
+    } else if (state.m_eState == kModeSerial) {
+        serial_search(state, services, view);
+    }
+}
+
+int network_search(MainState& state, const Services& services, SearchView& view) {
+    close_udp_socket(state);
+    state.m_device_index = -1;
+    view.close_page();
+    if (view.list_has_entries()) {
+        view.clear_list();
+    }
+    // Every search starts from an empty list, so no record of an earlier
+    // search can be sent to by mistake.
+    state.m_device_list = {};
+    state.m_device_list_source = DeviceListSource::Network;
+    state.m_found_count = 0;
+    const std::int64_t t0 = services.clock->now_ms();
+
+    const Bytes request = build_discovery_request(link_flag::kNetwork);
+    if (!open_broadcast_socket(state, services)) {
+        services.messages->error("Create socket err", MessageButtons::OkCancel);
+        trace("create socket fail \n");
+        return 0;
+    }
+    state.m_udpSockfd->send_to(request.data(), request.size(), state.m_device_addr);
+
+    // Replies are read back to back while they wait: many switchers answer at
+    // once, and a pause per datagram would leave most of them unread.
+    int count = 0;
+    const std::int64_t deadline = t0 + kSearchWindowMs;
+    while (auto datagram = wait_datagram(state, services, deadline)) {
+        if (is_listed_reply(*datagram)) {
+            count = record_reply(state, view, *datagram, count);
+        }
+    }
+    trace("time over \n");
+
+    finish_search(state, view, count);
+    close_udp_socket(state);
+    view.open_device_page();
+    return count;
+}
+
+int serial_search(MainState& state, const Services& services, SearchView& view) {
+    if (!state.m_comm.is_open()) {
+        services.messages->error("Please open the serial port first!", MessageButtons::OkCancel);
+        trace("open com  fail \n");
+        return 0;
+    }
+    view.close_page();
+    state.m_serial_rx_buffer = {};
+    state.m_serial_rx_count = 0;
+    state.m_serial_device_type = 0;
+    state.m_device_index = -1;
+    if (view.list_has_entries()) {
+        view.clear_list();
+    }
+    state.m_device_list_source = DeviceListSource::Serial;
+    state.m_serial_device = {};
+    state.m_found_count = 0;
+
+    const Bytes request = build_discovery_request(link_flag::kSerial);
+    state.m_comm.drain_port();
+    state.m_comm.write_bytes(request.data(), request.size());
+
+    const std::int64_t t0 = services.clock->now_ms();
+    bool found = false;
+    while (state.m_comm.is_open()) {
+        const long long waiting = state.m_comm.bytes_waiting();
+        pause_ms(services, 50);
+        if (waiting > 0) {
+            std::uint8_t chunk[kSerialReadChunk];
+            const long long want = waiting < kSerialReadChunk ? waiting : kSerialReadChunk;
+            const long long got = state.m_comm.read_bytes(chunk, static_cast<std::size_t>(want));
+            if (got > 0) {
+                append_serial_rx(state.m_serial_rx_buffer, state.m_serial_rx_count, chunk,
+                                 static_cast<std::size_t>(got));
+            }
+        }
+        if (scan_serial_replies(state, SerialReplyKind::Discovery)) {
+            found = true;
+            break;
+        }
+        pause_ms(services, 20);
+        if (services.clock->now_ms() - t0 > kSearchWindowMs) {
+            trace("time over \n");
+            break;
+        }
+    }
+
+    if (found) {
+        view.insert_entry(0, state.m_serial_device_name);
+    }
+    const int count = found ? 1 : 0;
+    finish_search(state, view, count);
+    view.open_device_page();
+    return count;
+}
+
+void select_list_entry(MainState& state, int position) {
+    const bool lists_a_device = position >= 0 && position < state.m_found_count;
+    state.m_device_index = static_cast<std::int8_t>(lists_a_device ? position : -1);
+}
+
+PageChoice prepare_device_page(MainState& state, bool list_has_entries) {
+    if (state.m_device_index < 0 || !list_has_entries) {
+        return PageChoice::Unchanged;
+    }
+    state.m_matrix_lock = 0;
+    state.m_all_16_view_page_data = initial_multiview_record();
+    close_udp_socket(state);
+
+    std::uint8_t type = 0;
+    if (state.m_eState == kModeNetwork) {
+        const DeviceRecord* device = selected_device(state);
+        type = device ? device->device_type : 0;
+    } else if (state.m_eState == kModeSerial) {
+        type = state.m_serial_device_type;
+    } else {
+        trace("com data wrong \n");
+        return PageChoice::NoPage;
+    }
+    if (type == device_type::kMatrix81 || type == device_type::kMatrix82) {
+        return PageChoice::Matrix;
+    }
+    if (type == device_type::kMultiviewer) {
+        return PageChoice::Multiviewer;
+    }
+    trace("the device 's type is wrong \n");
+    return PageChoice::NoPage;
+}
+
+}  // namespace kv

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+#include "app/main_state.h"
+#include "app/services.h"
+
+namespace kv {
+
+// What a search changes in the window: its device list control, its status
+// line and its device page. The panel's main window implements it; tests use a
+// recorder.
+class SearchView {
+public:
+    virtual ~SearchView() = default;
+    virtual void close_page() = 0;
+    virtual bool list_has_entries() = 0;
+    virtual void clear_list() = 0;
+    // Entry text as bytes, one character per byte.
+    virtual void insert_entry(int position, const std::string& text) = 0;
+    virtual void show_status(const std::string& text) = 0;
+    virtual void select_first_entry() = 0;
+    // Opens the page for the selected device, if any.
+    virtual void open_device_page() = 0;
+};
+
+inline constexpr int kSearchWindowMs = 2000;
+// Datagrams longer than this are not discovery replies.
+inline constexpr std::size_t kDiscoveryReplyMaxSize = 128;
+
+// "scan": the search the connection mode names.
+void on_scan(MainState& state, const Services& services, SearchView& view);
+
+// Both return the number of devices listed.
+int network_search(MainState& state, const Services& services, SearchView& view);
+int serial_search(MainState& state, const Services& services, SearchView& view);
+
+// The operator chose list entry `position` (-1: none): select its device.
+void select_list_entry(MainState& state, int position);
+
+enum class PageChoice {
+    Unchanged,    // nothing selected or nothing listed: the open page stays
+    NoPage,       // the open page goes, and no page fits the device
+    Matrix,       // a matrix switcher (type 0x81 or 0x82)
+    Multiviewer,  // a multiviewer (type 0xA1)
+};
+
+// The state side of opening a device page: resets what a new page starts from
+// and names the page that fits the selected device.
+PageChoice prepare_device_page(MainState& state, bool list_has_entries);
+
+std::string connected_status(int count);
+inline constexpr const char* kNoDeviceStatus = "No Device Connected ";
+inline constexpr const char* kNoDeviceEntry = "No Device Found";
+
+}  // namespace kv
