@@ -62,3 +62,64 @@ bool is_unicast_destination(std::uint32_t a, const std::vector<std::uint32_t>& l
 }
 
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+std::string_view trim_blanks(std::string_view part) {
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    return part;
+}
+
+}  // namespace
+
+NewDeviceAddress check_new_device_address(std::string_view typed) {
+    Ipv4Octets octets{};
+    std::size_t part_index = 0;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t dot = typed.find('.', begin);
+        const std::string_view part =
+            trim_blanks(typed.substr(begin, dot == std::string_view::npos ? dot : dot - begin));
+        if (part_index == 4) {
+            return {std::nullopt, "The IP address has more than four parts."};
+        }
+        if (part.empty()) {
+            return {std::nullopt, "The IP address is incomplete: every part needs a number."};
+        }
+        unsigned value = 0;
+        for (char c : part) {
+            if (c < '0' || c > '9') {
+                return {std::nullopt, "The IP address may hold only digits and dots."};
+            }
+            value = value * 10 + static_cast<unsigned>(c - '0');
+            if (value > 255) {
+                return {std::nullopt, "Each part of the IP address must be between 0 and 255."};
+            }
+        }
+        octets[part_index++] = static_cast<std::uint8_t>(value);
+        if (dot == std::string_view::npos) {
+            break;
+        }
+        begin = dot + 1;
+    }
+    if (part_index != 4) {
+        return {std::nullopt, "The IP address is incomplete: it needs four parts."};
+    }
+    if (octets[0] == 0) {
+        return {std::nullopt, "A device cannot take an address that starts with 0."};
+    }
+    if (octets[0] == 127) {
+        return {std::nullopt, "A device cannot take a loopback address (127.x.x.x)."};
+    }
+    if (octets[0] >= 224 && octets[0] <= 239) {
+        return {std::nullopt, "A device cannot take a multicast address (224 to 239)."};
+    }
+    if (octets == Ipv4Octets{255, 255, 255, 255}) {
+        return {std::nullopt, "A device cannot take the broadcast address 255.255.255.255."};
+    }
+    return {octets, std::string()};
+}
+
+}  // namespace kv

@@ -25,3 +25,17 @@ bool is_unicast_destination(std::uint32_t host_order,
                             const std::vector<std::uint32_t>& local_broadcasts);
 
 }  // namespace kv
+
+namespace kv {
+
+// What the operator typed as a device's new address, read part by part (blanks
+// around a part are ignored, leading zeros are decimal). `problem` says what is
+// wrong when `address` is empty.
+struct NewDeviceAddress {
+    std::optional<Ipv4Octets> address;
+    std::string problem;
+};
+
+NewDeviceAddress check_new_device_address(std::string_view typed);
+
+}  // namespace kv

@@ -68,3 +68,39 @@ TEST(UnicastDestination, RefusesAddressesThatReachMoreThanOneDevice) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(NewDeviceAddress, TakesOnlyAnAddressADeviceCanUse) {
+    struct Row {
+        const char* typed;
+        std::optional<Ipv4Octets> address;
+    };
+    const Row rows[] = {
+        {"192.168.1.50", Ipv4Octets{192, 168, 1, 50}},
+        {"10 .1  .2  .50 ", Ipv4Octets{10, 1, 2, 50}},  // what an input mask displays
+        {"192.168.001.050", Ipv4Octets{192, 168, 1, 50}},
+        {"999.300.1.2", std::nullopt},
+        {"192.168.1.", std::nullopt},
+        {"   .   .   .   ", std::nullopt},
+        {"", std::nullopt},
+        {"1.2.3.4.5", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1.2.3.4x", std::nullopt},
+        {"0.1.2.3", std::nullopt},
+        {"127.0.0.1", std::nullopt},
+        {"224.0.0.1", std::nullopt},
+        {"239.1.1.1", std::nullopt},
+        {"255.255.255.255", std::nullopt},
+        {"223.255.255.254", Ipv4Octets{223, 255, 255, 254}},
+    };
+    for (const Row& row : rows) {
+        const NewDeviceAddress checked = check_new_device_address(row.typed);
+        EXPECT_EQ(checked.address, row.address) << '"' << row.typed << '"';
+        EXPECT_EQ(checked.problem.empty(), row.address.has_value()) << row.typed;
+    }
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,215 @@
+#include "link/qt_serial_port.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <limits>
+
+#include "support/trace.h"
+
+namespace kv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How long a pump waits for bytes when none have been collected yet: long
+// enough for bytes already on their way through the kernel to show up.
+constexpr milliseconds kPumpWait{10};
+// Bytes already waiting are picked up in a few more looks without waiting.
+constexpr int kPumpExtraLooks = 8;
+
+int wait_ms(Clock::duration d) {
+    const auto ms = std::chrono::ceil<milliseconds>(d).count();
+    return static_cast<int>(std::clamp<long long>(ms, 0, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+QtSerialPort::QtSerialPort() = default;
+
+QtSerialPort::~QtSerialPort() {
+    close();
+}
+
+bool QtSerialPort::open(const std::string& name, int baud) {
+    close();
+    if (name.empty()) {
+        return false;
+    }
+    // Any length the system accepts: /dev/serial/by-id links run to 80 characters
+    // and more. QSerialPort takes a path as it is and a bare name as one under /dev.
+    port_.setPortName(QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size())));
+    port_.clearError();
+    if (!port_.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    if (!apply_line_settings(baud)) {
+        port_.close();
+        return false;
+    }
+    purge();
+    return port_.isOpen();
+}
+
+bool QtSerialPort::apply_line_settings(int baud) {
+    // Flow control is not set here: the line keeps what QSerialPort reports for it,
+    // which is what QSerialPort applied when it opened the device (none).
+    return port_.setBaudRate(baud) && port_.setDataBits(QSerialPort::Data8) &&
+           port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop);
+}
+
+void QtSerialPort::close() {
+    if (!port_.isOpen()) {
+        return;
+    }
+    port_.clear(QSerialPort::AllDirections);
+    port_.close();
+    port_.clearError();
+}
+
+bool QtSerialPort::is_open() const {
+    return port_.isOpen();
+}
+
+long long QtSerialPort::write(const std::uint8_t* bytes, std::size_t count) {
+    if (!port_.isOpen() || bytes == nullptr) {
+        return -1;
+    }
+    if (count == 0) {
+        return 0;
+    }
+    const auto per_byte = kWritePerByteTimeout * static_cast<long long>(std::min<std::size_t>(
+                                                     count, std::numeric_limits<int>::max()));
+    const auto deadline = Clock::now() + kWriteTotalTimeout + per_byte;
+
+    port_.clearError();
+    const qint64 queued =
+        port_.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(count));
+    if (queued < 0) {
+        close_if_lost();
+        return -1;
+    }
+    // Without an event loop nothing leaves QSerialPort's buffer until we wait for it.
+    while (port_.isOpen() && port_.bytesToWrite() > 0) {
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            break;
+        }
+        port_.clearError();
+        if (!port_.waitForBytesWritten(wait_ms(deadline - now))) {
+            close_if_lost();
+            break;
+        }
+    }
+    if (!port_.isOpen()) {
+        return -1;
+    }
+    const qint64 left = port_.bytesToWrite();
+    if (left > 0) {
+        // Timed out: what is left must not dribble out later, glued to the next command.
+        port_.clear(QSerialPort::Output);
+        port_.clearError();
+    }
+    return std::max<qint64>(queued - left, 0);
+}
+
+long long QtSerialPort::bytes_waiting() {
+    if (!port_.isOpen()) {
+        return -1;
+    }
+    pump(kPumpWait);
+    if (!port_.isOpen()) {
+        return -1;
+    }
+    return port_.bytesAvailable();
+}
+
+long long QtSerialPort::read(std::uint8_t* buffer, std::size_t count) {
+    if (!port_.isOpen() || buffer == nullptr) {
+        return -1;
+    }
+    const auto deadline = Clock::now() + kReadTotalTimeout;
+    std::size_t got = 0;
+    while (got < count) {
+        const qint64 taken =
+            port_.read(reinterpret_cast<char*>(buffer + got), static_cast<qint64>(count - got));
+        if (taken < 0) {
+            close_if_lost();
+            return got > 0 ? static_cast<long long>(got) : -1;
+        }
+        got += static_cast<std::size_t>(taken);
+        if (got == count) {
+            break;
+        }
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            break;
+        }
+        auto wait = deadline - now;
+        if (got > 0) {
+            wait = std::min<Clock::duration>(wait, kReadIntervalTimeout);
+        }
+        port_.clearError();
+        if (!port_.waitForReadyRead(wait_ms(wait))) {
+            // A timeout or a lost device; either way no more bytes are coming now.
+            // Bytes QSerialPort already holds are still taken.
+            if (close_if_lost() || port_.bytesAvailable() == 0) {
+                break;
+            }
+        }
+    }
+    return static_cast<long long>(got);
+}
+
+void QtSerialPort::purge() {
+    if (!port_.isOpen()) {
+        return;
+    }
+    // Collect first, so bytes the kernel has but QSerialPort has not seen go too.
+    pump(kPumpWait);
+    if (!port_.isOpen()) {
+        return;
+    }
+    port_.clear(QSerialPort::AllDirections);
+    port_.clearError();
+}
+
+void QtSerialPort::pump(milliseconds wait) {
+    int wait_for = port_.bytesAvailable() > 0 ? 0 : static_cast<int>(wait.count());
+    for (int look = 0; look <= kPumpExtraLooks && port_.isOpen(); ++look) {
+        port_.clearError();
+        if (!port_.waitForReadyRead(wait_for)) {
+            close_if_lost();
+            return;
+        }
+        wait_for = 0;
+    }
+}
+
+bool QtSerialPort::close_if_lost() {
+    if (!port_.isOpen()) {
+        return true;
+    }
+    switch (port_.error()) {
+        case QSerialPort::ReadError:
+        case QSerialPort::WriteError:
+        case QSerialPort::ResourceError:
+            break;
+        default:
+            return false;
+    }
+    // QSerialPort stays open after such an error and every later wait fails at
+    // once, so a caller's wait loop would spin: close it here, once.
+    const QByteArray reason = port_.errorString().toLocal8Bit();
+    trace("serial port lost: %s\n", reason.constData());
+    port_.close();
+    return true;
+}
+
+std::unique_ptr<SerialPort> QtSerialPortFactory::create() {
+    return std::make_unique<QtSerialPort>();
+}
+
+}  // namespace kv

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QSerialPort>
+
+#include <chrono>
+#include <memory>
+
+#include "ports/serial_port.h"
+
+namespace kv {
+
+// The serial line on QSerialPort, driven without an event loop: bytes move only
+// inside waitForBytesWritten / waitForReadyRead, so every call that must see the
+// line pumps it itself, within the line's timeouts.
+class QtSerialPort final : public SerialPort {
+public:
+    // Between two bytes of one read, and for the whole read.
+    static constexpr std::chrono::milliseconds kReadIntervalTimeout{100};
+    static constexpr std::chrono::milliseconds kReadTotalTimeout{500};
+    // For one write: the base plus this much per byte.
+    static constexpr std::chrono::milliseconds kWriteTotalTimeout{10000};
+    static constexpr std::chrono::milliseconds kWritePerByteTimeout{1};
+
+    QtSerialPort();
+    ~QtSerialPort() override;
+
+    bool open(const std::string& name, int baud) override;
+    void close() override;
+    bool is_open() const override;
+    long long write(const std::uint8_t* bytes, std::size_t count) override;
+    long long bytes_waiting() override;
+    long long read(std::uint8_t* buffer, std::size_t count) override;
+    void purge() override;
+
+private:
+    bool apply_line_settings(int baud);
+    // Lets QSerialPort collect what the operating system has received, waiting
+    // up to `wait` when nothing has come yet.
+    void pump(std::chrono::milliseconds wait);
+    // After a failed wait: true (and the port closed) when the device is gone.
+    bool close_if_lost();
+
+    QSerialPort port_;
+};
+
+class QtSerialPortFactory final : public SerialPortFactory {
+public:
+    std::unique_ptr<SerialPort> create() override;
+};
+
+}  // namespace kv
