@@ -27,13 +27,29 @@ int wait_ms(Clock::duration d) {
 
 }  // namespace
 
-QtSerialPort::QtSerialPort() = default;
+QtSerialPort::QtSerialPort() {
+    // While nobody is calling, the event loop may be the first to see the device
+    // go (an adapter pulled out while the panel sits idle).
+    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_, [this](QSerialPort::SerialPortError) {
+        if (calls_in_progress_ > 0 || !port_.isOpen()) {
+            return;
+        }
+        if (close_if_lost() && lost_callback_) {
+            lost_callback_();
+        }
+    });
+}
+
+void QtSerialPort::set_lost_callback(std::function<void()> callback) {
+    lost_callback_ = std::move(callback);
+}
 
 QtSerialPort::~QtSerialPort() {
     close();
 }
 
 bool QtSerialPort::open(const std::string& name, int baud) {
+    const CallGuard guard(calls_in_progress_);
     close();
     if (name.empty()) {
         return false;
@@ -61,6 +77,7 @@ bool QtSerialPort::apply_line_settings(int baud) {
 }
 
 void QtSerialPort::close() {
+    const CallGuard guard(calls_in_progress_);
     if (!port_.isOpen()) {
         return;
     }
@@ -74,6 +91,7 @@ bool QtSerialPort::is_open() const {
 }
 
 long long QtSerialPort::write(const std::uint8_t* bytes, std::size_t count) {
+    const CallGuard guard(calls_in_progress_);
     if (!port_.isOpen() || bytes == nullptr) {
         return -1;
     }
@@ -116,6 +134,7 @@ long long QtSerialPort::write(const std::uint8_t* bytes, std::size_t count) {
 }
 
 long long QtSerialPort::bytes_waiting() {
+    const CallGuard guard(calls_in_progress_);
     if (!port_.isOpen()) {
         return -1;
     }
@@ -127,6 +146,7 @@ long long QtSerialPort::bytes_waiting() {
 }
 
 long long QtSerialPort::read(std::uint8_t* buffer, std::size_t count) {
+    const CallGuard guard(calls_in_progress_);
     if (!port_.isOpen() || buffer == nullptr) {
         return -1;
     }
@@ -164,6 +184,7 @@ long long QtSerialPort::read(std::uint8_t* buffer, std::size_t count) {
 }
 
 void QtSerialPort::purge() {
+    const CallGuard guard(calls_in_progress_);
     if (!port_.isOpen()) {
         return;
     }

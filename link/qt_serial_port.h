@@ -3,6 +3,7 @@
 #include <QSerialPort>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "ports/serial_port.h"
@@ -31,6 +32,7 @@ public:
     long long bytes_waiting() override;
     long long read(std::uint8_t* buffer, std::size_t count) override;
     void purge() override;
+    void set_lost_callback(std::function<void()> callback) override;
 
 private:
     bool apply_line_settings(int baud);
@@ -40,7 +42,17 @@ private:
     // After a failed wait: true (and the port closed) when the device is gone.
     bool close_if_lost();
 
+    // Marks a call of ours in progress; losses seen inside one are reported by
+    // that call, not by the idle watcher.
+    struct CallGuard {
+        explicit CallGuard(int& depth) : depth_(depth) { ++depth_; }
+        ~CallGuard() { --depth_; }
+        int& depth_;
+    };
+
     QSerialPort port_;
+    int calls_in_progress_ = 0;
+    std::function<void()> lost_callback_;
 };
 
 class QtSerialPortFactory final : public SerialPortFactory {

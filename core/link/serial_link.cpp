@@ -13,7 +13,7 @@ constexpr std::size_t kDrainLimit = 64 * 1024;
 
 }  // namespace
 
-SerialLink::SerialLink(std::unique_ptr<SerialPort> port) : port_(std::move(port)) {}
+SerialLink::SerialLink(std::unique_ptr<SerialPort> port) { set_port(std::move(port)); }
 
 SerialLink::~SerialLink() {
     close_port(500);
@@ -22,6 +22,9 @@ SerialLink::~SerialLink() {
 void SerialLink::set_port(std::unique_ptr<SerialPort> port) {
     close_port(500);
     port_ = std::move(port);
+    if (port_) {
+        port_->set_lost_callback([this] { notice_loss(); });
+    }
 }
 
 void SerialLink::set_lost_handler(std::function<void()> handler) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,10 @@ public:
 
     // Discards everything received and not yet read, and everything not yet sent.
     virtual void purge() = 0;
+
+    // Called when the port finds its device gone outside any call of ours (an
+    // event loop noticed it); the port has closed itself by then.
+    virtual void set_lost_callback(std::function<void()> callback) { (void)callback; }
 };
 
 class SerialPortFactory {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <termios.h>
 #include <unistd.h>
 
@@ -466,6 +467,30 @@ TEST_F(SerialLinkOnPty, ClosingThePortIsNotALoss) {
     link.close_port(500);
     EXPECT_EQ(lost_calls, 0);
     EXPECT_EQ(lost_lines(), 0u);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// An idle panel runs its event loop; the port must notice the device going
+// without any call of ours, close itself and tell the link once.
+TEST_F(SerialLinkOnPty, AnIdleEventLoopNoticesTheLoss) {
+    open_at();
+    int lost = 0;
+    link.set_lost_handler([&] { ++lost; });
+    pty.close_master();
+    const auto until = Clock::now() + kPrompt;
+    while (lost == 0 && Clock::now() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(link.is_open());
+    EXPECT_EQ(lost_lines(), 1u);
+    EXPECT_EQ(link.bytes_waiting(), -1);
+    EXPECT_EQ(lost, 1);
 }
 
 }  // namespace

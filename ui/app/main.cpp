@@ -25,7 +25,6 @@ int main(int argc, char** argv) {
     services.network = &network;
     services.clock = &clock;
     services.messages = &messages;
-    services.while_waiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 
     kv::MainState state;
     state.m_comm.set_port(std::make_unique<kv::QtSerialPort>());

@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -8,18 +10,23 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScreen>
 #include <QShortcut>
 #include <QWindow>
 
 #include "app/about_dialog.h"
 #include "app/app_icon.h"
+#include "config/set_configure.h"
 #include "app/design_scale.h"
 #include "controls/bitmap_button.h"
 #include "controls/color_button.h"
 #include "controls/page_skin.h"
 #include "link/udp_link.h"
+#include "matrix/matrix_page.h"
+#include "multiview/multiview_page.h"
 #include "support/trace.h"
 
 namespace kv::ui {
@@ -49,6 +56,7 @@ CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, QWidget* parent
     setWindowIcon(app_icon());
     create_controls();
     build_window_menu();
+    services_.while_waiting = [this] { while_waiting(); };
 
     const QScreen* screen = this->screen();
     state_.m_dpi_x = static_cast<std::uint16_t>(screen ? screen->logicalDotsPerInchX() : 96);
@@ -68,8 +76,9 @@ CVENTALISDlg::~CVENTALISDlg() {
     if (m_p_glo_main_set_or_get_dlg == this) {
         m_p_glo_main_set_or_get_dlg = nullptr;
     }
-    delete m_page;
-    delete m_pSetConfigure;
+    services_.while_waiting = nullptr;
+    delete m_page.data();
+    delete m_pSetConfigure.data();
     state_.m_comm.close_port(500);
 }
 
@@ -108,6 +117,15 @@ void CVENTALISDlg::create_controls() {
         b->setAutoDefault(false);
     }
 
+    busy_bar_ = new QProgressBar(this);
+    busy_bar_->setObjectName("busy_bar");
+    busy_bar_->setTextVisible(false);
+    busy_bar_->hide();
+
+    connect(m_scan_btn, &QAbstractButton::clicked, this, &CVENTALISDlg::on_scan);
+    connect(m_set_btn, &QAbstractButton::clicked, this, &CVENTALISDlg::on_set);
+    // Only the operator's choice opens a page; filling or selecting in code does not.
+    connect(m_device_combo, &QComboBox::activated, this, &CVENTALISDlg::on_device_selected);
     connect(m_min_btn, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(m_close_btn, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -152,6 +170,9 @@ void CVENTALISDlg::place_controls() {
     state_.m_page_rect = {area.left(), area.top(), area.left() + area.width(),
                           area.top() + area.height()};
     set_geometry(m_version_text, l.version_text);
+    // The busy bar runs under the buttons, right of the device list.
+    busy_bar_->setGeometry(l.scan_button.x, l.scan_button.y + l.scan_button.height + 4,
+                           l.set_button.x + l.set_button.width - l.scan_button.x, 8);
 }
 
 void CVENTALISDlg::apply_control_colors() {
@@ -167,6 +188,108 @@ void CVENTALISDlg::apply_control_colors() {
         label->setPalette(palette);
         label->setAutoFillBackground(true);
     }
+}
+
+void CVENTALISDlg::on_scan() {
+    BusyScope busy(*this, kSearchWindowMs);
+    kv::on_scan(state_, services_, *this);
+}
+
+void CVENTALISDlg::on_device_selected(int position) {
+    select_list_entry(state_, position);
+    open_device_page();
+}
+
+void CVENTALISDlg::on_set() {
+    if (!m_pSetConfigure) {
+        m_pSetConfigure = new CSetConfigure(state_, services_, this);
+        const QRect r = frameGeometry();
+        const int left = static_cast<int>(r.left() + 340.0 * state_.m_dpi_x / 96.0);
+        const int top = static_cast<int>(r.top() + 100.0 * state_.m_dpi_y / 96.0);
+        const int right = static_cast<int>(left + 480.0 * state_.m_dpi_x / 96.0);
+        const int bottom = static_cast<int>(top + 400.0 * state_.m_dpi_y / 96.0);
+        m_pSetConfigure->setGeometry(left, top, right - left, bottom - top);
+    }
+    if (const DeviceRecord* device = selected_device(state_)) {
+        if (!device->address_text().empty()) {
+            m_pSetConfigure->set_device_ip_text(QString::fromLatin1(
+                device->address_text().data(), static_cast<qsizetype>(device->address_text().size())));
+        }
+    }
+    m_pSetConfigure->show();
+    m_pSetConfigure->raise();
+}
+
+void CVENTALISDlg::open_device_page() {
+    const PageChoice choice = prepare_device_page(state_, list_has_entries());
+    if (choice == PageChoice::Unchanged) {
+        return;
+    }
+    close_page();
+    QWidget* page = nullptr;
+    if (choice == PageChoice::Matrix) {
+        page = new CClass_matrix_control(this);
+    } else if (choice == PageChoice::Multiviewer) {
+        page = new CClass_16view_dlg(this);
+    }
+    if (page == nullptr) {
+        return;
+    }
+    m_page = page;
+    const PageRect& r = state_.m_page_rect;
+    page->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    page->show();
+}
+
+void CVENTALISDlg::close_page() {
+    if (m_page) {
+        m_page->hide();
+        delete m_page.data();
+    }
+    m_page = nullptr;
+}
+
+bool CVENTALISDlg::list_has_entries() { return m_device_combo->count() > 0; }
+
+void CVENTALISDlg::clear_list() { m_device_combo->clear(); }
+
+void CVENTALISDlg::insert_entry(int position, const std::string& text) {
+    // Names are bytes, one character each, shown as plain text.
+    m_device_combo->insertItem(position,
+                               QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void CVENTALISDlg::show_status(const std::string& text) {
+    m_status_text->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void CVENTALISDlg::select_first_entry() {
+    m_device_combo->setCurrentIndex(m_device_combo->count() > 0 ? 0 : -1);
+}
+
+CVENTALISDlg::BusyScope::BusyScope(CVENTALISDlg& window, int bound_ms) : window_(window) {
+    window_.busy_ = true;
+    window_.busy_since_ms_ = window_.services_.clock ? window_.services_.clock->now_ms() : 0;
+    window_.busy_bar_->setRange(0, bound_ms);
+    window_.busy_bar_->setValue(0);
+    window_.busy_bar_->show();
+    window_.setCursor(Qt::WaitCursor);
+}
+
+CVENTALISDlg::BusyScope::~BusyScope() {
+    window_.busy_ = false;
+    window_.busy_bar_->hide();
+    window_.unsetCursor();
+}
+
+void CVENTALISDlg::while_waiting() {
+    if (busy_ && services_.clock) {
+        const auto elapsed = services_.clock->now_ms() - busy_since_ms_;
+        busy_bar_->setValue(static_cast<int>(std::min<std::int64_t>(elapsed, busy_bar_->maximum())));
+    }
+    // Paint, but hold the operator's input until the wait is over: no handler
+    // may run in the middle of another.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CVENTALISDlg::show_window_menu(const QPoint& global_position) {

@@ -7,11 +7,14 @@
 
 #include "app/main_state.h"
 #include "app/services.h"
+#include "config/set_configure.h"
+#include "devices/device_search.h"
 
 class QComboBox;
 class QLabel;
 class QFrame;
 class QMenu;
+class QProgressBar;
 
 namespace kv::ui {
 
@@ -21,7 +24,7 @@ class CColorButton;
 // The one main window: a caption-less window over its skin that hosts the
 // device search, the device list and one device page. The shared record and
 // the services outlive it; pages reach them through the global access below.
-class CVENTALISDlg : public QDialog {
+class CVENTALISDlg : public QDialog, private SearchView {
     Q_OBJECT
 
 public:
@@ -35,11 +38,29 @@ public:
     QLabel* status_text() const { return m_status_text; }
     QWidget* page() const { return m_page; }
     void set_page(QWidget* page) { m_page = page; }
-    QDialog* configure_dialog() const { return m_pSetConfigure; }
-    void set_configure_dialog(QDialog* dialog) { m_pSetConfigure = dialog; }
+    CSetConfigure* configure_dialog() const { return m_pSetConfigure; }
+    QProgressBar* busy_bar() const { return busy_bar_; }
     BitmapButton* scan_button() const { return m_scan_btn; }
     BitmapButton* set_button() const { return m_set_btn; }
     QMenu* window_menu() const { return window_menu_; }
+
+    void on_scan();
+    void on_set();
+    void on_device_selected(int position);
+    void open_device_page() override;
+
+    // Shows that the window is busy for up to `bound_ms` while an operation
+    // waits; the window keeps painting and holds the operator's input.
+    class BusyScope {
+    public:
+        BusyScope(CVENTALISDlg& window, int bound_ms);
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        CVENTALISDlg& window_;
+    };
 
     // The window menu with its About item, shown where a system menu would be.
     void show_window_menu(const QPoint& global_position);
@@ -55,6 +76,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // What a search changes in the window.
+    void close_page() override;
+    bool list_has_entries() override;
+    void clear_list() override;
+    void insert_entry(int position, const std::string& text) override;
+    void show_status(const std::string& text) override;
+    void select_first_entry() override;
+    void while_waiting();
+
     void create_controls();
     void build_window_menu();
     void place_controls();
@@ -73,8 +103,11 @@ private:
     QLabel* m_version_text = nullptr;
     QLabel* m_status_text = nullptr;
     QPointer<QWidget> m_page;
-    QPointer<QDialog> m_pSetConfigure;
+    QPointer<CSetConfigure> m_pSetConfigure;
     QMenu* window_menu_ = nullptr;
+    QProgressBar* busy_bar_ = nullptr;
+    std::int64_t busy_since_ms_ = 0;
+    bool busy_ = false;
 
     bool dragging_ = false;
     QPoint drag_offset_;

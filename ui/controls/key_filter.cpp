@@ -1,0 +1,50 @@
+#include "controls/key_filter.h"
+
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "support/trace.h"
+
+namespace kv::ui {
+
+EnterEscapeFilter::EnterEscapeFilter(QWidget* window, const char* trace_line)
+    : QObject(window), window_(window), trace_line_(trace_line) {
+    watch(window);
+}
+
+void EnterEscapeFilter::watch(QObject* object) {
+    object->installEventFilter(this);
+    for (QObject* child : object->children()) {
+        if (child->isWidgetType()) {
+            watch(child);
+        }
+    }
+}
+
+bool EnterEscapeFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType()) {
+            watch(child);
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+        return false;
+    }
+    // Popups (an open list) belong to their own window and keep their keys.
+    if (static_cast<QWidget*>(watched)->window() != window_->window()) {
+        return false;
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        if (trace_line_) {
+            trace("%s", trace_line_);
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace kv::ui
