@@ -61,6 +61,7 @@ protected:
     SteadyClock clock;
     RecordingMessages messages;
     Services services;
+    bool port_open = false;  // outlives the record, whose port refers to it
     MainState state;
 };
 
@@ -237,7 +238,6 @@ TEST_F(MainWindowTest, GlobalAccessLivesExactlyAsLongAsTheWindow) {
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowClosesTheSerialPortAndLeavesTheRecord) {
-    bool port_open = false;
     state.m_comm.set_port(std::make_unique<FakeSerialPort>(port_open));
     ASSERT_TRUE(state.m_comm.open_port("/dev/ttyFAKE", 9600));
     {

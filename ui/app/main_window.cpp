@@ -191,16 +191,27 @@ void CVENTALISDlg::apply_control_colors() {
 }
 
 void CVENTALISDlg::on_scan() {
+    // Input is held while an operation waits; anything delivered all the same
+    // must not start a second operation inside the first.
+    if (busy_) {
+        return;
+    }
     BusyScope busy(*this, kSearchWindowMs);
     kv::on_scan(state_, services_, *this);
 }
 
 void CVENTALISDlg::on_device_selected(int position) {
+    if (busy_) {
+        return;
+    }
     select_list_entry(state_, position);
     open_device_page();
 }
 
 void CVENTALISDlg::on_set() {
+    if (busy_) {
+        return;
+    }
     if (!m_pSetConfigure) {
         m_pSetConfigure = new CSetConfigure(state_, services_, this);
         const QRect r = frameGeometry();
