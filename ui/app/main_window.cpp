@@ -279,6 +279,11 @@ void CVENTALISDlg::select_first_entry() {
 }
 
 CVENTALISDlg::BusyScope::BusyScope(CVENTALISDlg& window, int bound_ms) : window_(window) {
+    // Waits can nest (a search opens a page that reads its device back); the
+    // outermost one owns the bar.
+    if (window_.busy_depth_++ > 0) {
+        return;
+    }
     window_.busy_ = true;
     window_.busy_since_ms_ = window_.services_.clock ? window_.services_.clock->now_ms() : 0;
     window_.busy_bar_->setRange(0, bound_ms);
@@ -288,6 +293,9 @@ CVENTALISDlg::BusyScope::BusyScope(CVENTALISDlg& window, int bound_ms) : window_
 }
 
 CVENTALISDlg::BusyScope::~BusyScope() {
+    if (--window_.busy_depth_ > 0) {
+        return;
+    }
     window_.busy_ = false;
     window_.busy_bar_->hide();
     window_.unsetCursor();

@@ -44,6 +44,8 @@ public:
     BitmapButton* set_button() const { return m_set_btn; }
     QMenu* window_menu() const { return window_menu_; }
 
+    bool is_busy() const { return busy_; }
+
     void on_scan();
     void on_set();
     void on_device_selected(int position);
@@ -108,6 +110,7 @@ private:
     QProgressBar* busy_bar_ = nullptr;
     std::int64_t busy_since_ms_ = 0;
     bool busy_ = false;
+    int busy_depth_ = 0;
 
     bool dragging_ = false;
     QPoint drag_offset_;
