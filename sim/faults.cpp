@@ -1,0 +1,66 @@
+#include "sim/faults.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kv::sim {
+
+std::vector<Delivery> plan_delivery(Bytes reply, const Faults& faults) {
+    std::vector<Delivery> plan;
+    if (reply.empty() || faults.no_reply) {
+        return plan;
+    }
+    for (int k = 0; k < faults.junk_count; ++k) {
+        plan.push_back({0, junk_datagram(k)});
+    }
+    if (faults.flip_byte && *faults.flip_byte < reply.size()) {
+        reply[*faults.flip_byte] ^= 0xFF;
+    }
+    if (faults.corrupt_checksum && reply.size() >= 3) {
+        reply[reply.size() - 3] ^= 0xFF;
+    }
+    const int delay = std::max(faults.delay_ms, 0);
+    if (faults.chunk_size == 0 || faults.chunk_size >= reply.size()) {
+        plan.push_back({delay, std::move(reply)});
+        return plan;
+    }
+    int at = delay;
+    for (std::size_t from = 0; from < reply.size(); from += faults.chunk_size) {
+        const std::size_t to = std::min(reply.size(), from + faults.chunk_size);
+        plan.push_back({at, Bytes(reply.begin() + from, reply.begin() + to)});
+        at += std::max(faults.chunk_gap_ms, 0);
+    }
+    return plan;
+}
+
+Bytes junk_datagram(int index) {
+    char text[32];
+    std::snprintf(text, sizeof text, "JUNK %08d ########", index % 100000000);
+    return Bytes(text, text + 20);
+}
+
+std::string describe_faults(const Faults& f) {
+    std::string out;
+    auto add = [&](const std::string& part) {
+        if (!out.empty())
+            out += ", ";
+        out += part;
+    };
+    if (f.no_reply)
+        add("no reply");
+    if (f.junk_count > 0)
+        add(std::to_string(f.junk_count) + " junk first");
+    if (f.delay_ms > 0)
+        add("delay " + std::to_string(f.delay_ms) + " ms");
+    if (f.chunk_size > 0) {
+        add("pieces of " + std::to_string(f.chunk_size) + " every " +
+            std::to_string(f.chunk_gap_ms) + " ms");
+    }
+    if (f.flip_byte)
+        add("byte " + std::to_string(*f.flip_byte) + " flipped");
+    if (f.corrupt_checksum)
+        add("checksum corrupted");
+    return out;
+}
+
+}  // namespace kv::sim
