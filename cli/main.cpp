@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     kv::QtNetworkInfo network;
     kv::SteadyClock clock;
     kv::cli::ConsoleMessages messages;
-    kv::Services services{&sockets, &network, &clock, &messages, {}, {}};
+    kv::Services services{&sockets, &network, &clock, &messages, {}, {}, {}};
     kv::MainState state;
     std::string serial_path;
     int baud = 9600;

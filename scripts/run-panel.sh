@@ -17,6 +17,14 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   sleep 1
 fi
 
+# Without hardware the panel talks to simulated devices on this machine;
+# `--hardware` talks to the real LAN and serial ports instead.
+args=(--demo)
+if [ "${1:-}" = "--hardware" ]; then
+  args=()
+  shift
+fi
+
 exec_status=0
-build/ui/korvelin-panel "$@" || exec_status=$?
+build/ui/korvelin-panel "${args[@]}" "$@" || exec_status=$?
 exit $exec_status

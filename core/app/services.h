@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ports/clock.h"
 #include "ports/datagram_socket.h"
@@ -29,6 +31,9 @@ struct Services {
     // Called between slices of a long wait, so a window can repaint and show
     // progress while the operation holds the operator's input.
     std::function<void()> while_waiting;
+    // Serial lines the system does not list (a simulator's pseudo-terminal),
+    // offered beside the system's ports.
+    std::vector<std::string> extra_serial_ports;
 };
 
 }  // namespace kv

@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
+#include "app/demo_devices.h"
 #include "app/main_state.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
@@ -25,6 +28,20 @@ int main(int argc, char** argv) {
     services.network = &network;
     services.clock = &clock;
     services.messages = &messages;
+
+    // --demo: simulated devices on this machine, for trying the panel without hardware.
+    kv::ui::DemoDevices demo;
+    if (argc > 1 && std::strcmp(argv[1], "--demo") == 0) {
+        std::string error;
+        if (!demo.start(services, &error)) {
+            std::fprintf(stderr, "simulated devices could not start: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("Simulated devices: four matrix switchers on the LAN (press SCANNING), and a\n"
+                    "multiviewer on serial line %s (SETTING > Serial Port > CONNECT, then SCANNING).\n",
+                    demo.serial_line().c_str());
+        std::fflush(stdout);
+    }
 
     kv::MainState state;
     state.m_comm.set_port(std::make_unique<kv::QtSerialPort>());

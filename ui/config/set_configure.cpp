@@ -99,7 +99,10 @@ void CSetConfigure::on_init() {
 
 void CSetConfigure::fill_port_list() {
     m_port_combo->clear();
-    for (const std::string& name : list_serial_port_names()) {
+    std::vector<std::string> names = list_serial_port_names();
+    names.insert(names.end(), services_.extra_serial_ports.begin(),
+                 services_.extra_serial_ports.end());
+    for (const std::string& name : sort_serial_port_names(std::move(names))) {
         m_port_combo->addItem(QString::fromStdString(name));
     }
     m_port_combo->setCurrentIndex(m_port_combo->count() > 0 ? 0 : -1);
