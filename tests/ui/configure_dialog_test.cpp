@@ -57,6 +57,8 @@ TEST_F(ConfigureDialog, FirstShowsLanWithTheSerialListsOffAndTheDevicesAddress) 
     CSetConfigure& d = dialog();
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(d.windowTitle(), "Configure");
+    const QRect main = window().frameGeometry();
+    EXPECT_EQ(d.geometry(), QRect(main.left() + 340, main.top() + 100, 480, 400));
     EXPECT_EQ(d.mode_combo()->currentText(), "LAN Port");
     EXPECT_FALSE(d.port_combo()->isEnabled());
     EXPECT_FALSE(d.baud_combo()->isEnabled());
