@@ -8,6 +8,7 @@
 #include "protocol/frame.h"
 #include "link/qt_udp_socket.h"
 #include "support/recorders.h"
+#include "support/udp_ports.h"
 
 namespace kv {
 namespace {
@@ -17,11 +18,7 @@ using test::TraceCapture;
 
 constexpr std::uint32_t kLoopback = 0x7F000001u;  // 127.0.0.1
 
-std::uint16_t free_udp_port() {
-    QUdpSocket probe;
-    EXPECT_TRUE(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    return probe.localPort();
-}
+using test::free_udp_port;
 
 // A device stand-in: a real socket on 127.0.0.1 that records what reaches it.
 class Peer {

@@ -11,16 +11,13 @@
 #include "link/qt_udp_socket.h"
 #include "sim/simulator.h"
 #include "support/recorders.h"
+#include "support/udp_ports.h"
 
 namespace kv::ui::test {
 
 inline constexpr std::uint32_t kLoopback = 0x7F000001u;
 
-inline std::uint16_t free_udp_port() {
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.localPort();
-}
+using kv::test::free_udp_port;
 
 // The panel's window wired to real loopback sockets and a recorder for the
 // operator's message boxes; the simulator stands in for the devices.
