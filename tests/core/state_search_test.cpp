@@ -57,14 +57,17 @@ TEST(DiscoveryNames, AnyByteValueIsPartOfTheName) {
     EXPECT_EQ(names[0], std::string("\xFF\x00\x80%s%n", 7));
 }
 
-// A checksum byte of 0x2D right after a '-' two bytes earlier must not add a name.
+// A checksum byte of 0x2D two bytes after a '-' must not add a name.
 TEST(DiscoveryNames, MarkersOnlyCountInsideTheDataField) {
-    for (int tries = 0; tries < 256; ++tries) {
-        Bytes f = discovery_reply(0x82, std::string("AB-") + static_cast<char>(tries));
-        // Force the layout: ... '-' x | sum_lo sum_hi | AE with sum_lo = '-'.
-        f[f.size() - 3] = '-';
-        EXPECT_EQ(discovery_names(f.data(), f.size()).size(), 0u);
-    }
+    // Data field: 00 'A' 'B' '-' 'x'; the '-' at 20 and the checksum's low byte at 22.
+    Bytes f = discovery_reply(0x82, "AB-x");
+    ASSERT_EQ(f.size(), 25u);
+    f[22] = '-';
+    EXPECT_TRUE(discovery_names(f.data(), f.size()).empty());
+    EXPECT_FALSE(serial_discovery_name(f.data(), f.size()));
+    f[22] = 0;
+    f[21] = '-';  // now the marker lies inside the data field
+    EXPECT_EQ(discovery_names(f.data(), f.size()), std::vector<std::string>{"AB"});
 }
 
 TEST(DiscoveryNames, ShortAndEmptyFramesGiveNothing) {
