@@ -65,9 +65,9 @@ TEST(DiscoveryNames, MarkersOnlyCountInsideTheDataField) {
     f[22] = '-';
     EXPECT_TRUE(discovery_names(f.data(), f.size()).empty());
     EXPECT_FALSE(serial_discovery_name(f.data(), f.size()));
-    f[22] = 0;
-    f[21] = '-';  // now the marker lies inside the data field
-    EXPECT_EQ(discovery_names(f.data(), f.size()), std::vector<std::string>{"AB"});
+    // One more data byte and the same marker lies inside the data field.
+    const Bytes inside = discovery_reply(0x82, "AB-x-");
+    EXPECT_EQ(discovery_names(inside.data(), inside.size()), std::vector<std::string>{"AB"});
 }
 
 TEST(DiscoveryNames, ShortAndEmptyFramesGiveNothing) {
