@@ -188,7 +188,11 @@ TEST_F(NetworkSearch, TheWindowShowsItIsBusyAndHoldsInputWhileItWaits) {
     EXPECT_FALSE(window().busy_bar()->isVisible());
     EXPECT_EQ(entries(), QStringList{"MATRIX_127.0.0.1"});
     EXPECT_EQ(scans_started, 2);
-    EXPECT_EQ(simulator.log()->size(), 1u) << "one discovery request on the wire";
+    int discovery_requests = 0;
+    for (const auto& entry : simulator.log()->entries()) {
+        discovery_requests += entry.bytes.size() > 16 && entry.bytes[16] == 0xFF ? 1 : 0;
+    }
+    EXPECT_EQ(discovery_requests, 1) << "one discovery request on the wire";
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ void CVENTALISDlg::open_device_page() {
     close_page();
     QWidget* page = nullptr;
     if (choice == PageChoice::Matrix) {
-        page = new CClass_matrix_control(this);
+        page = new CClass_matrix_control(state_, services_, this);
     } else if (choice == PageChoice::Multiviewer) {
         page = new CClass_16view_dlg(this);
     }

@@ -1,18 +1,55 @@
 #pragma once
 
+#include <QPointer>
+#include <QRect>
 #include <QWidget>
+#include <cstdint>
+
+#include "matrix/function_panel.h"
+#include "matrix/matrix_keys.h"
+
+class QFrame;
+
+namespace kv {
+struct MainState;
+struct MatrixPageLayout;
+struct Services;
+}  // namespace kv
 
 namespace kv::ui {
 
-// The matrix switcher's page in the main window's page area.
+// The matrix switcher's page in the main window's page area: INPUT, OUTPUT and
+// OUTPUT STATUS rows of eight keys, and the function panel on the right. The
+// routing state lives in the shared record; the page only shows it.
 class CClass_matrix_control : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CClass_matrix_control(QWidget* parent);
+    CClass_matrix_control(MainState& state, Services& services, QWidget* parent);
+
+    // Shows the function panel in the panel area, once.
+    void show_panel();
+    void on_input_click(int key);
+    void on_output_click(int key);
+
+    CClass_matrix_child_function* panel() const { return m_panel.data(); }
+    QRect panel_area() const { return m_panel_area; }
+    std::uint8_t panel_index() const { return m_panel_index; }
+    MatrixKeys& keys() { return keys_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place_keys(const MatrixPageLayout& layout);
+
+    MainState& state_;
+    Services& services_;
+    MatrixKeys keys_;
+    QFrame* m_panel_placeholder = nullptr;
+    QRect m_panel_area;
+    std::uint8_t m_panel_index = 255;
+    QPointer<CClass_matrix_child_function> m_panel;
 };
 
 }  // namespace kv::ui

@@ -1,0 +1,93 @@
+#include "matrix/function_panel.h"
+
+#include <QPainter>
+#include <optional>
+
+#include "app/main_state.h"
+#include "app/main_window.h"
+#include "controls/bitmap_button.h"
+#include "controls/key_filter.h"
+#include "controls/page_skin.h"
+#include "matrix/matrix_commands.h"
+#include "matrix/matrix_keys.h"
+#include "matrix/matrix_layout.h"
+#include "matrix/matrix_pictures.h"
+#include "matrix/matrix_rules.h"
+#include "matrix/route_read_back.h"
+
+namespace kv::ui {
+namespace {
+
+void set_geometry(QWidget* w, const ControlPlace& p) {
+    w->setGeometry(p.x, p.y, p.width, p.height);
+}
+
+}  // namespace
+
+CClass_matrix_child_function::CClass_matrix_child_function(MainState& state, Services& services,
+                                                           MatrixKeys& keys, QWidget* page)
+    : QWidget(page), state_(state), services_(services), keys_(keys) {
+    setObjectName("matrix_function_panel");
+    new EnterEscapeFilter(this, " mian  esc  \n");
+    place_buttons();
+    read_routes();
+}
+
+void CClass_matrix_child_function::place_buttons() {
+    const FunctionPanelLayout layout = function_panel_layout(state_.m_dpi_x, state_.m_dpi_y);
+    BitmapButton* one_to_all = attach_bitmap_button(this, "one_to_all_button", QString());
+    set_geometry(one_to_all, layout.one_to_all);
+    set_up_picture_button(one_to_all, function_button_picture(function_button::kOneToAll, false));
+
+    BitmapButton* one_to_one = attach_bitmap_button(this, "one_to_one_button", QString());
+    set_geometry(one_to_one, layout.one_to_one);
+    set_up_picture_button(one_to_one, function_button_picture(function_button::kOneToOne, false));
+
+    BitmapButton* lock = attach_bitmap_button(this, "lock_button", QString());
+    set_geometry(lock, layout.lock);
+    set_up_picture_button(lock, lock_picture(state_.m_matrix_lock != 0));
+
+    BitmapButton* apply = attach_bitmap_button(this, "apply_button", QString());
+    set_geometry(apply, layout.apply);
+    set_up_picture_button(apply, function_button_picture(function_button::kApply, false));
+
+    keys_.functions = {one_to_all, one_to_one, lock, apply};
+    connect(one_to_all, &QAbstractButton::clicked, this,
+            &CClass_matrix_child_function::on_one_to_all);
+    connect(one_to_one, &QAbstractButton::clicked, this,
+            &CClass_matrix_child_function::on_one_to_one);
+    connect(lock, &QAbstractButton::clicked, this, &CClass_matrix_child_function::on_lock);
+    connect(apply, &QAbstractButton::clicked, this, &CClass_matrix_child_function::on_apply);
+}
+
+void CClass_matrix_child_function::read_routes() {
+    // Inside the main window the wait shows as busy and holds the operator's input.
+    std::optional<CVENTALISDlg::BusyScope> busy;
+    if (auto* main_window = qobject_cast<CVENTALISDlg*>(window())) {
+        busy.emplace(*main_window, route_read_back_bound_ms(state_.m_eState));
+    }
+    kv::read_routes(state_, services_, keys_);
+}
+
+void CClass_matrix_child_function::on_one_to_all() {
+    on_one_to_all_click(state_, services_, keys_);
+}
+
+void CClass_matrix_child_function::on_one_to_one() {
+    on_one_to_one_click(state_, services_, keys_);
+}
+
+void CClass_matrix_child_function::on_lock() {
+    on_lock_click(state_, keys_);
+}
+
+void CClass_matrix_child_function::on_apply() {
+    on_apply_click(state_, services_, keys_);
+}
+
+void CClass_matrix_child_function::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint_skin_background(painter, rect(), kFunctionPanelBackground);
+}
+
+}  // namespace kv::ui
