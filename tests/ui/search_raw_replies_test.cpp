@@ -60,7 +60,7 @@ class RawReplies : public testing::Test, protected test::PanelFixture {};
 
 TEST_F(RawReplies, EachReplyIsTakenOrLeftByTheSearchsRules) {
     using kv::test::from_hex;
-    // The documented 26-byte reply of switcher AB, number 3, checksum bytes left as 00 00.
+    // The 26-byte reply of switcher AB, number 3, checksum bytes left as 00 00.
     const auto ab = from_hex("A5 6C 1A 00 82 03 01 00 00 00 00 00 00 00 00 00 FF 00 41 42 2D 00 2D 00 00 AE");
     auto multiviewer = ab;
     multiviewer[4] = 0xA1;
