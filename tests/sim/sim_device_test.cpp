@@ -25,7 +25,7 @@ Handled send(MultiviewerDevice& d, const Bytes& f, Link link = Link::network) {
     return handle_request(d, Request::frame(f), link);
 }
 
-TEST(Discovery, ReplyForNameAbNumber3IsTheDocumentedTwentySixBytes) {
+TEST(Discovery, ReplyForNameAbNumber3IsTheTwentySixByteExample) {
     MatrixDevice m;
     m.type = 0x82;
     m.number = 3;

@@ -87,12 +87,12 @@ struct SizeRow {
 
 class SkinSizeTable : public testing::TestWithParam<SizeRow> {};
 
-TEST_P(SkinSizeTable, CatalogueSizeIsTheDocumentedOne) {
+TEST_P(SkinSizeTable, CatalogueSizeIsTheListedOne) {
     EXPECT_EQ(skin_size(GetParam().id), GetParam().size);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Documented, SkinSizeTable,
+    Listed, SkinSizeTable,
     testing::Values(SizeRow{171, {76, 57}}, SizeRow{182, {76, 57}}, SizeRow{187, {1280, 585}},
                     SizeRow{189, {70, 75}}, SizeRow{194, {490, 420}}, SizeRow{196, {135, 35}},
                     SizeRow{197, {31, 35}}, SizeRow{204, {80, 75}}, SizeRow{213, {65, 60}},
@@ -182,7 +182,7 @@ TEST(SkinCatalogue, DigitKeyPictures) {
     EXPECT_EQ(kv::ui::digit_key_picture(8, true), 228);
 }
 
-TEST(SkinCatalogue, MainBackgroundShowsTheDocumentedBands) {
+TEST(SkinCatalogue, MainBackgroundShowsItsBands) {
     const QImage image = skin_pixmap(236).toImage();
     ASSERT_EQ(image.size(), QSize(1280, 720));
     // Field RGB(57, 60, 65) away from every drawing; the title bar darker; the
