@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
         } else if (option == "--broadcast" && ok) {
             const auto octets = kv::parse_ipv4_strict(value);
             ok = octets.has_value();
-            if (ok) services.udp.broadcast_address = kv::ipv4_to_host_order(*octets);
+            if (ok)
+                services.udp.broadcast_address = kv::ipv4_to_host_order(*octets);
         } else {
             ok = false;
         }

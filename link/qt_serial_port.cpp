@@ -30,14 +30,15 @@ int wait_ms(Clock::duration d) {
 QtSerialPort::QtSerialPort() {
     // While nobody is calling, the event loop may be the first to see the device
     // go (an adapter pulled out while the panel sits idle).
-    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_, [this](QSerialPort::SerialPortError) {
-        if (calls_in_progress_ > 0 || !port_.isOpen()) {
-            return;
-        }
-        if (close_if_lost() && lost_callback_) {
-            lost_callback_();
-        }
-    });
+    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
+                     [this](QSerialPort::SerialPortError) {
+                         if (calls_in_progress_ > 0 || !port_.isOpen()) {
+                             return;
+                         }
+                         if (close_if_lost() && lost_callback_) {
+                             lost_callback_();
+                         }
+                     });
 }
 
 void QtSerialPort::set_lost_callback(std::function<void()> callback) {

@@ -47,9 +47,9 @@ bool QtDatagramSocket::bind(Ipv4Endpoint local, bool allow_broadcast) {
 }
 
 bool QtDatagramSocket::send_to(const std::uint8_t* bytes, std::size_t count, Ipv4Endpoint to) {
-    const qint64 written = socket_->writeDatagram(reinterpret_cast<const char*>(bytes),
-                                                  static_cast<qint64>(count),
-                                                  QHostAddress(to.address), to.port);
+    const qint64 written =
+        socket_->writeDatagram(reinterpret_cast<const char*>(bytes), static_cast<qint64>(count),
+                               QHostAddress(to.address), to.port);
     return written == static_cast<qint64>(count);
 }
 
@@ -87,7 +87,9 @@ std::optional<Datagram> QtDatagramSocket::receive() {
     return datagram;
 }
 
-std::uint16_t QtDatagramSocket::local_port() const { return socket_->localPort(); }
+std::uint16_t QtDatagramSocket::local_port() const {
+    return socket_->localPort();
+}
 
 bool QtDatagramSocket::broadcast_enabled() const {
     const auto descriptor = socket_->socketDescriptor();

@@ -9,7 +9,9 @@ MultiviewRecord initial_multiview_record() {
     return record;
 }
 
-MainState::MainState() { reset_main_state(*this); }
+MainState::MainState() {
+    reset_main_state(*this);
+}
 
 void reset_main_state(MainState& s) {
     s.m_eState = kModeNetwork;

@@ -13,7 +13,9 @@ constexpr std::size_t kDrainLimit = 64 * 1024;
 
 }  // namespace
 
-SerialLink::SerialLink(std::unique_ptr<SerialPort> port) { set_port(std::move(port)); }
+SerialLink::SerialLink(std::unique_ptr<SerialPort> port) {
+    set_port(std::move(port));
+}
 
 SerialLink::~SerialLink() {
     close_port(500);

@@ -118,7 +118,9 @@ bool send_to_device(MainState& state, const Services& services, const std::uint8
     return sent;
 }
 
-void close_udp_socket(MainState& state) { state.m_udpSockfd.reset(); }
+void close_udp_socket(MainState& state) {
+    state.m_udpSockfd.reset();
+}
 
 std::optional<Datagram> wait_datagram(MainState& state, const Services& services,
                                       std::int64_t deadline_ms) {

@@ -38,8 +38,12 @@ void trace(const char* format, ...) {
     std::fflush(stdout);
 }
 
-void set_trace_sink(TraceSink s) { sink() = std::move(s); }
+void set_trace_sink(TraceSink s) {
+    sink() = std::move(s);
+}
 
-void reset_trace_sink() { sink() = nullptr; }
+void reset_trace_sink() {
+    sink() = nullptr;
+}
 
 }  // namespace kv

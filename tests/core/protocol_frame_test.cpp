@@ -27,6 +27,7 @@ TEST_P(BuildFrame, EncodesHeadDataChecksumAndEnd) {
     EXPECT_EQ(to_hex(f), to_hex(from_hex(c.expected)));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, BuildFrame,
     testing::Values(
@@ -41,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"A56C1600_A10200_34_0503_0602AE", 0xA1, 0x02, 0, 0x34, {0x05, 0x03},
                   "A5 6C 16 00 A1 02 00 00 00 00 00 00 00 00 00 00 34 05 03 06 02 AE"}),
     [](const testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(FrameSum, CountsOnlyTheGivenBytesAndWraps) {
     const std::vector<std::uint8_t> ff(300, 0xFF);  // 300 x 255 = 76500 = 0x12AD4
@@ -71,8 +73,7 @@ TEST(SetIpFrame, CarriesAddressMaskGatewayOverTheNetwork) {
     const std::vector<std::uint8_t> f(out.begin(), out.end());
     const auto head = from_hex("A5 6C 20 00 82 03 01 00 00 00 00 00 00 00 00 00 05");
     EXPECT_EQ(to_hex({f.begin(), f.begin() + 17}), to_hex(head));
-    EXPECT_EQ(to_hex({f.begin() + 17, f.begin() + 29}),
-              "C0 A8 01 0A FF FF FF 00 C0 A8 01 01");
+    EXPECT_EQ(to_hex({f.begin() + 17, f.begin() + 29}), "C0 A8 01 0A FF FF FF 00 C0 A8 01 01");
     const std::uint16_t sum = frame_sum(f.data(), 29);
     EXPECT_EQ(f[29], sum & 0xFF);
     EXPECT_EQ(f[30], sum >> 8);
@@ -94,14 +95,16 @@ TEST(FrameDatagram, AcceptsOnlySyncAndEndBytes) {
 
 // ---- the frame finder ----
 
-Bytes reply(std::uint8_t type, std::uint8_t command, std::size_t data_count, std::uint8_t fill = 0) {
+Bytes reply(std::uint8_t type, std::uint8_t command, std::size_t data_count,
+            std::uint8_t fill = 0) {
     std::vector<std::uint8_t> data(data_count, fill);
     return build_frame(type, 0x01, 0, command, data.data(), data.size());
 }
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes all;
-    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
@@ -173,7 +176,8 @@ TEST(FindFrame, DeclaredLengthsThatCannotHoldAFrameAreNotFrames) {
     for (int declared = 0; declared < 20; ++declared) {
         Bytes f = from_hex("A5 6C 00 00 A1 01 00 00 00 00 00 00 00 00 00 00 FF 00 00 AE");
         f[2] = static_cast<std::uint8_t>(declared);
-        if (declared > 0) f[declared - 1] = 0xAE;
+        if (declared > 0)
+            f[declared - 1] = 0xAE;
         std::uint8_t type = 0;
         EXPECT_FALSE(find_frame(f.data(), f.size(), type)) << declared;
     }
@@ -215,8 +219,10 @@ TEST(FindFrame, RandomBytesNeverReadOutsideTheBuffer) {
         auto buffer = std::make_unique<std::uint8_t[]>(size == 0 ? 1 : size);
         for (std::size_t i = 0; i < size; ++i) {
             const unsigned pick = random() % 8;
-            buffer[i] = pick == 0 ? 0xA5 : pick == 1 ? 0x6C : pick == 2 ? 0xAE
-                      : static_cast<std::uint8_t>(random() % (pick == 3 ? 40 : 256));
+            buffer[i] = pick == 0   ? 0xA5
+                        : pick == 1 ? 0x6C
+                        : pick == 2 ? 0xAE
+                                    : static_cast<std::uint8_t>(random() % (pick == 3 ? 40 : 256));
         }
         std::uint8_t type = 0;
         const auto found = find_frame(buffer.get(), size, type);

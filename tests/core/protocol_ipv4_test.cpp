@@ -55,10 +55,10 @@ TEST(UnicastDestination, RefusesAddressesThatReachMoreThanOneDevice) {
         const char* text;
         bool allowed;
     };
-    for (const Row& row : {Row{"192.168.1.20", true}, Row{"127.0.0.5", true},
-                           Row{"10.0.0.1", true}, Row{"0.0.0.0", false},
-                           Row{"224.0.0.1", false}, Row{"239.255.255.250", false},
-                           Row{"255.255.255.255", false}, Row{"192.168.1.255", false}}) {
+    for (const Row& row :
+         {Row{"192.168.1.20", true}, Row{"127.0.0.5", true}, Row{"10.0.0.1", true},
+          Row{"0.0.0.0", false}, Row{"224.0.0.1", false}, Row{"239.255.255.250", false},
+          Row{"255.255.255.255", false}, Row{"192.168.1.255", false}}) {
         const auto octets = parse_ipv4_strict(row.text);
         ASSERT_TRUE(octets) << row.text;
         EXPECT_EQ(is_unicast_destination(ipv4_to_host_order(*octets), local), row.allowed)

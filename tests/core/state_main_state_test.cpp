@@ -97,9 +97,9 @@ TEST(DesignScale, TruncatesTowardZero) {
     struct Row {
         int v, dpi, expected;
     };
-    for (const Row& r : {Row{1280, 96, 1280}, Row{1280, 144, 1920}, Row{410, 144, 615},
-                         Row{100, 120, 125}, Row{35, 120, 43}, Row{30, 144, 45}, Row{1, 95, 0},
-                         Row{-3, 144, -4}}) {
+    for (const Row& r :
+         {Row{1280, 96, 1280}, Row{1280, 144, 1920}, Row{410, 144, 615}, Row{100, 120, 125},
+          Row{35, 120, 43}, Row{30, 144, 45}, Row{1, 95, 0}, Row{-3, 144, -4}}) {
         EXPECT_EQ(scale_design(r.v, r.dpi), r.expected) << r.v << " @ " << r.dpi;
     }
 }

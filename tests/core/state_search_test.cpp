@@ -15,7 +15,8 @@ using test::from_hex;
 
 // The 26-byte reply of a switcher named AB, number 3; checksum bytes filled in.
 Bytes reply_ab() {
-    Bytes f = from_hex("A5 6C 1A 00 82 03 01 00 00 00 00 00 00 00 00 00 FF 00 41 42 2D 00 2D 00 00 AE");
+    Bytes f =
+        from_hex("A5 6C 1A 00 82 03 01 00 00 00 00 00 00 00 00 00 FF 00 41 42 2D 00 2D 00 00 AE");
     const std::uint16_t sum = frame_sum(f.data(), f.size() - 3);
     f[23] = sum & 0xFF;
     f[24] = sum >> 8;
@@ -81,7 +82,8 @@ TEST(DiscoveryNames, ShortAndEmptyFramesGiveNothing) {
 TEST(SerialReplies, OneReplyIsOneDeviceHoweverManyMarkers) {
     MainState s;
     std::string area;
-    for (int i = 0; i < 300; ++i) area += "-x";
+    for (int i = 0; i < 300; ++i)
+        area += "-x";
     area += "-";
     const Bytes f = discovery_reply(0xA1, area);
     append_serial_rx(s.m_serial_rx_buffer, s.m_serial_rx_count, f.data(), f.size());
@@ -93,8 +95,9 @@ TEST(SerialReplies, OneReplyIsOneDeviceHoweverManyMarkers) {
 
 TEST(SerialReplies, StepsOverFramesTheCallerCannotUse) {
     MainState s;
-    const Bytes echo = build_discovery_request(0);                   // our own request
-    const Bytes foreign_all = build_frame(0x82, 1, 0, 0x32, nullptr, 0);  // 0x32 not from a multiviewer
+    const Bytes echo = build_discovery_request(0);  // our own request
+    const Bytes foreign_all =
+        build_frame(0x82, 1, 0, 0x32, nullptr, 0);  // 0x32 not from a multiviewer
     const Bytes good = discovery_reply(0xA1, "MV16-1-");
     for (const Bytes* part : {&echo, &foreign_all, &good}) {
         append_serial_rx(s.m_serial_rx_buffer, s.m_serial_rx_count, part->data(), part->size());

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <QCoreApplication>
 #include <termios.h>
 #include <unistd.h>
+#include <QCoreApplication>
 
 #include <chrono>
 #include <cstdint>

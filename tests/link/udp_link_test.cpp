@@ -4,9 +4,9 @@
 
 #include <QUdpSocket>
 
+#include "link/qt_udp_socket.h"
 #include "link/udp_link.h"
 #include "protocol/frame.h"
-#include "link/qt_udp_socket.h"
 #include "support/recorders.h"
 #include "support/udp_ports.h"
 
@@ -107,8 +107,8 @@ protected:
     MainState state;
 };
 
-const std::vector<std::uint8_t> kRequest = {0xA5, 0x6C, 0x14, 0x00, 0x82, 0x01, 0x01, 0, 0, 0,
-                                            0,    0,    0,    0,    0,    0,    0x52, 0x00, 0x00, 0xAE};
+const std::vector<std::uint8_t> kRequest = {
+    0xA5, 0x6C, 0x14, 0x00, 0x82, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x52, 0x00, 0x00, 0xAE};
 
 TEST_F(UdpLinkTest, CommandWithoutASelectedDeviceAsksForOneAndSendsNothing) {
     EXPECT_FALSE(send_to_device(state, services, kRequest.data(), kRequest.size(), 10));
@@ -245,7 +245,8 @@ TEST_F(UdpLinkTest, WaitTakesAReplyWholeAndRecordsItsSender) {
     EXPECT_EQ(request->bytes, kRequest);
 
     std::vector<std::uint8_t> big(1500);
-    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<std::uint8_t>(i);
     peer.send(big, services.udp.local_port);
 
     const auto reply = wait_datagram(state, services, clock.now_ms() + 2000);

@@ -1,5 +1,5 @@
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 // Link tests run inside a QCoreApplication so Qt's sockets and serial ports work.
 int main(int argc, char** argv) {

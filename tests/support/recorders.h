@@ -45,7 +45,8 @@ public:
     }
     bool contains(const std::string& needle) const {
         for (const auto& line : lines()) {
-            if (line.find(needle) != std::string::npos) return true;
+            if (line.find(needle) != std::string::npos)
+                return true;
         }
         return false;
     }

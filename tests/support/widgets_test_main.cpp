@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 // Widget tests run the real widgets; geometry is placed in physical pixels, as the panel does.
 int main(int argc, char** argv) {

@@ -182,8 +182,8 @@ TEST_F(ConfigureDialog, ChangeIpSendsTheNewAddressToTheSelectedDevice) {
 TEST_F(ConfigureDialog, ChangeIpRefusesAddressesADeviceCannotTake) {
     select_switcher_on_loopback();
     CSetConfigure& d = dialog();
-    for (const char* typed : {"999.300.1.2", "192.168.1.", "127.0.0.1", "0.1.2.3", "224.1.1.1",
-                              "255.255.255.255"}) {
+    for (const char* typed :
+         {"999.300.1.2", "192.168.1.", "127.0.0.1", "0.1.2.3", "224.1.1.1", "255.255.255.255"}) {
         messages.shown.clear();
         type_ip(d, typed);
         QTest::mouseClick(d.change_ip_button(), Qt::LeftButton);

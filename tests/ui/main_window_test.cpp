@@ -177,7 +177,8 @@ TEST_F(MainWindowTest, MinusMinimisesAndXEndsTheRun) {
     EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
     w.showNormal();
 
-    QTimer::singleShot(0, [&] { QTest::mouseClick(child<QWidget>(w, "close_button"), Qt::LeftButton); });
+    QTimer::singleShot(
+        0, [&] { QTest::mouseClick(child<QWidget>(w, "close_button"), Qt::LeftButton); });
     EXPECT_EQ(w.exec(), QDialog::Accepted);
     EXPECT_FALSE(w.isVisible());
 }
@@ -194,7 +195,8 @@ TEST_F(MainWindowTest, TheWindowMenuOpensTheAboutBox) {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
         title = box->windowTitle();
-        if (auto* label = box->findChild<QLabel*>("about_text")) text = label->text();
+        if (auto* label = box->findChild<QLabel*>("about_text"))
+            text = label->text();
         if (auto* ok = box->findChild<QPushButton*>("about_ok")) {
             button = ok->text();
             QTest::mouseClick(ok, Qt::LeftButton);
@@ -209,11 +211,13 @@ TEST_F(MainWindowTest, TheWindowMenuOpensTheAboutBox) {
 TEST_F(MainWindowTest, RightClickOnTheTitleBarShowsTheWindowMenu) {
     CVENTALISDlg w(state, services);
     w.show();
-    QContextMenuEvent on_title(QContextMenuEvent::Mouse, QPoint(300, 10), w.mapToGlobal(QPoint(300, 10)));
+    QContextMenuEvent on_title(QContextMenuEvent::Mouse, QPoint(300, 10),
+                               w.mapToGlobal(QPoint(300, 10)));
     QApplication::sendEvent(&w, &on_title);
     EXPECT_TRUE(w.window_menu()->isVisible());
     w.window_menu()->hide();
-    QContextMenuEvent below(QContextMenuEvent::Mouse, QPoint(300, 400), w.mapToGlobal(QPoint(300, 400)));
+    QContextMenuEvent below(QContextMenuEvent::Mouse, QPoint(300, 400),
+                            w.mapToGlobal(QPoint(300, 400)));
     QApplication::sendEvent(&w, &below);
     EXPECT_FALSE(w.window_menu()->isVisible());
 }

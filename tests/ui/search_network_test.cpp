@@ -23,9 +23,7 @@ protected:
         ASSERT_TRUE(simulator.start(&error)) << error;
         services.udp.device_port = hub.port();
     }
-    void answer_with_one(sim::MatrixDevice device) {
-        answer_with({simulator.add_matrix(device)});
-    }
+    void answer_with_one(sim::MatrixDevice device) { answer_with({simulator.add_matrix(device)}); }
     void scan() { QTest::mouseClick(window().scan_button(), Qt::LeftButton); }
     QString status() { return window().status_text()->text(); }
 };

@@ -61,11 +61,13 @@ class RawReplies : public testing::Test, protected test::PanelFixture {};
 TEST_F(RawReplies, EachReplyIsTakenOrLeftByTheSearchsRules) {
     using kv::test::from_hex;
     // The 26-byte reply of switcher AB, number 3, checksum bytes left as 00 00.
-    const auto ab = from_hex("A5 6C 1A 00 82 03 01 00 00 00 00 00 00 00 00 00 FF 00 41 42 2D 00 2D 00 00 AE");
+    const auto ab =
+        from_hex("A5 6C 1A 00 82 03 01 00 00 00 00 00 00 00 00 00 FF 00 41 42 2D 00 2D 00 00 AE");
     auto multiviewer = ab;
     multiviewer[4] = 0xA1;
     // Two markers: two entries with the same address, the second name longer.
-    const std::vector<std::uint8_t> two_names_data = {0, 'C', 'D', '-', 'x', '-', 'E', 'F', '-', 0, '-'};
+    const std::vector<std::uint8_t> two_names_data = {0,   'C', 'D', '-', 'x', '-',
+                                                      'E', 'F', '-', 0,   '-'};
     auto two_names = build_frame(0x82, 7, 1, 0xFF, two_names_data.data(), two_names_data.size());
     // Longer than a discovery reply can be: left, whatever it holds.
     std::vector<std::uint8_t> long_data(200, 'Z');
@@ -73,7 +75,8 @@ TEST_F(RawReplies, EachReplyIsTakenOrLeftByTheSearchsRules) {
     long_data[5] = '-';
     long_data[7] = '-';
     auto too_long = build_frame(0x82, 9, 1, 0xFF, long_data.data(), long_data.size());
-    const auto short_reply = from_hex("A5 6C 15 00 82 03 01 00 00 00 00 00 00 00 00 00 FF 00 00 00 AE");
+    const auto short_reply =
+        from_hex("A5 6C 15 00 82 03 01 00 00 00 00 00 00 00 00 00 FF 00 00 00 AE");
     const auto junk = from_hex("01 02 03");
 
     RawResponder responder({junk, multiviewer, too_long, short_reply, ab, two_names});

@@ -44,7 +44,8 @@ public:
     QComboBox* device_list() { return window().device_combo(); }
     QStringList entries() {
         QStringList all;
-        for (int i = 0; i < device_list()->count(); ++i) all << device_list()->itemText(i);
+        for (int i = 0; i < device_list()->count(); ++i)
+            all << device_list()->itemText(i);
         return all;
     }
 
@@ -55,7 +56,8 @@ public:
         list->setCurrentIndex(index == 0 ? (list->count() > 1 ? 1 : 0) : 0);
         QTest::keyClick(list, index == 0 ? Qt::Key_Up : Qt::Key_Down);
         if (index > 1) {
-            for (int i = 1; i < index; ++i) QTest::keyClick(list, Qt::Key_Down);
+            for (int i = 1; i < index; ++i)
+                QTest::keyClick(list, Qt::Key_Down);
         }
     }
 

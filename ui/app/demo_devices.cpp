@@ -10,7 +10,9 @@ namespace kv::ui {
 
 DemoDevices::DemoDevices() : simulator_(std::make_unique<sim::Simulator>()) {}
 
-DemoDevices::~DemoDevices() { simulator_->stop(); }
+DemoDevices::~DemoDevices() {
+    simulator_->stop();
+}
 
 bool DemoDevices::start(Services& services, std::string* error) {
     std::vector<std::shared_ptr<sim::Device>> switchers;

@@ -37,9 +37,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "simulated devices could not start: %s\n", error.c_str());
             return 1;
         }
-        std::printf("Simulated devices: four matrix switchers on the LAN (press SCANNING), and a\n"
-                    "multiviewer on serial line %s (SETTING > Serial Port > CONNECT, then SCANNING).\n",
-                    demo.serial_line().c_str());
+        std::printf(
+            "Simulated devices: four matrix switchers on the LAN (press SCANNING), and a\n"
+            "multiviewer on serial line %s (SETTING > Serial Port > CONNECT, then SCANNING).\n",
+            demo.serial_line().c_str());
         std::fflush(stdout);
     }
 

@@ -1,16 +1,16 @@
 #include "app/main_window.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
@@ -19,8 +19,8 @@
 
 #include "app/about_dialog.h"
 #include "app/app_icon.h"
-#include "config/set_configure.h"
 #include "app/design_scale.h"
+#include "config/set_configure.h"
 #include "controls/bitmap_button.h"
 #include "controls/color_button.h"
 #include "controls/page_skin.h"
@@ -44,7 +44,9 @@ constexpr int kTitleBarHeight = 38;  // design pixels of the skin's title bar
 const QColor kTitleButtonFill(46, 49, 54);
 const QColor kTitleButtonCaption(107, 187, 105);
 
-void set_geometry(QWidget* w, const ControlPlace& p) { w->setGeometry(p.x, p.y, p.width, p.height); }
+void set_geometry(QWidget* w, const ControlPlace& p) {
+    w->setGeometry(p.x, p.y, p.width, p.height);
+}
 
 }  // namespace
 
@@ -223,8 +225,9 @@ void CVENTALISDlg::on_set() {
     }
     if (const DeviceRecord* device = selected_device(state_)) {
         if (!device->address_text().empty()) {
-            m_pSetConfigure->set_device_ip_text(QString::fromLatin1(
-                device->address_text().data(), static_cast<qsizetype>(device->address_text().size())));
+            m_pSetConfigure->set_device_ip_text(
+                QString::fromLatin1(device->address_text().data(),
+                                    static_cast<qsizetype>(device->address_text().size())));
         }
     }
     m_pSetConfigure->show();
@@ -260,14 +263,18 @@ void CVENTALISDlg::close_page() {
     m_page = nullptr;
 }
 
-bool CVENTALISDlg::list_has_entries() { return m_device_combo->count() > 0; }
+bool CVENTALISDlg::list_has_entries() {
+    return m_device_combo->count() > 0;
+}
 
-void CVENTALISDlg::clear_list() { m_device_combo->clear(); }
+void CVENTALISDlg::clear_list() {
+    m_device_combo->clear();
+}
 
 void CVENTALISDlg::insert_entry(int position, const std::string& text) {
     // Names are bytes, one character each, shown as plain text.
-    m_device_combo->insertItem(position,
-                               QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    m_device_combo->insertItem(
+        position, QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void CVENTALISDlg::show_status(const std::string& text) {
@@ -304,7 +311,8 @@ CVENTALISDlg::BusyScope::~BusyScope() {
 void CVENTALISDlg::while_waiting() {
     if (busy_ && services_.clock) {
         const auto elapsed = services_.clock->now_ms() - busy_since_ms_;
-        busy_bar_->setValue(static_cast<int>(std::min<std::int64_t>(elapsed, busy_bar_->maximum())));
+        busy_bar_->setValue(
+            static_cast<int>(std::min<std::int64_t>(elapsed, busy_bar_->maximum())));
     }
     // Paint, but hold the operator's input until the wait is over: no handler
     // may run in the middle of another.

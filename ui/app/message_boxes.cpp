@@ -13,7 +13,9 @@ MessageBoxMessages::Answerer& answerer() {
 
 }  // namespace
 
-void MessageBoxMessages::set_test_answerer(Answerer a) { answerer() = std::move(a); }
+void MessageBoxMessages::set_test_answerer(Answerer a) {
+    answerer() = std::move(a);
+}
 
 void MessageBoxMessages::error(const std::string& text, MessageButtons buttons) {
     QMessageBox box(QMessageBox::NoIcon, "Err", QString::fromStdString(text),

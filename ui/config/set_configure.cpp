@@ -38,7 +38,9 @@ CSetConfigure::CSetConfigure(MainState& state, Services& services, QWidget* owne
     new EnterEscapeFilter(this);
 }
 
-CSetConfigure::~CSetConfigure() { state_.m_comm.set_lost_handler(nullptr); }
+CSetConfigure::~CSetConfigure() {
+    state_.m_comm.set_lost_handler(nullptr);
+}
 
 void CSetConfigure::on_init() {
     const auto sx = [this](int v) { return scale_design(v, state_.m_dpi_x); };
@@ -108,7 +110,9 @@ void CSetConfigure::fill_port_list() {
     m_port_combo->setCurrentIndex(m_port_combo->count() > 0 ? 0 : -1);
 }
 
-void CSetConfigure::set_device_ip_text(const QString& text) { m_dev_ip_ctrl->setText(text); }
+void CSetConfigure::set_device_ip_text(const QString& text) {
+    m_dev_ip_ctrl->setText(text);
+}
 
 void CSetConfigure::on_mode_changed(int selection) {
     if (selection == 0) {
