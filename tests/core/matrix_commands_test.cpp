@@ -9,7 +9,6 @@ namespace kv {
 namespace {
 
 using test::joined;
-using test::text_of;
 using test::whole_row;
 using Calls = std::vector<std::string>;
 
@@ -21,9 +20,6 @@ protected:
         for (int j : outputs)
             on_output_click(state, view, j, false);
         view.take();
-    }
-    std::string received(std::size_t index) {
-        return text_of(simulator.log()->entries().at(index).bytes);
     }
 };
 

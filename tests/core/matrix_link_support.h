@@ -4,19 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "app/main_state.h"
-#include "app/services.h"
-#include "link/qt_serial_port.h"
-#include "link/qt_udp_socket.h"
 #include "matrix_support.h"
-#include "ports/clock.h"
-#include "sim/simulator.h"
-#include "support/recorders.h"
-#include "support/udp_ports.h"
+#include "support/loopback_rig.h"
 
 namespace kv::test {
-
-inline constexpr std::uint32_t kLoopback = 0x7F000001u;
 
 // Faults by name.
 inline sim::Faults flipped_byte(std::size_t at) {
@@ -47,65 +38,22 @@ inline sim::MatrixDevice switcher_with(std::array<std::uint8_t, 8> routes) {
     return device;
 }
 
-inline std::string text_of(const std::vector<std::uint8_t>& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// The matrix operations wired to real loopback sockets and a real serial port,
-// with the simulator as the switcher.
-class MatrixLinkFixture {
+// The matrix operations on the loopback rig, drawing into a recording view.
+class MatrixLinkFixture : public LoopbackRig {
 public:
-    MatrixLinkFixture() {
-        services.sockets = &sockets;
-        services.network = &network;
-        services.clock = &clock;
-        services.messages = &messages;
-        services.udp.local_port = free_udp_port();
-        services.udp.broadcast_address = kLoopback;
-        state.m_comm.set_port(std::make_unique<QtSerialPort>());
-    }
-
-    // A switcher at 127.0.0.1, selected as after a network search.
+    // A switcher at 127.0.0.1, selected as after a network search (record 0x82 / 1
+    // whatever the switcher's own number).
     std::shared_ptr<sim::Device> switcher_on_network(sim::MatrixDevice device = {}) {
-        auto d = simulator.add_matrix(device);
-        auto& udp = simulator.add_udp(d, kLoopback, 0);
-        std::string error;
-        EXPECT_TRUE(simulator.start(&error)) << error;
-        services.udp.device_port = udp.port();
-        state.m_eState = kModeNetwork;
-        state.m_device_list[0].set_address_text("127.0.0.1");
-        state.m_device_list[0].device_type = 0x82;
-        state.m_device_list[0].device_number = 1;
-        state.m_device_index = 0;
-        state.m_found_count = 1;
+        auto d = device_on_loopback(device);
+        list_on_loopback(0x82, 1, /*selected=*/true);
         return d;
     }
 
     // A switcher on a serial line whose port the panel has open.
     std::shared_ptr<sim::Device> switcher_on_line(sim::MatrixDevice device = {}) {
-        auto d = simulator.add_matrix(device);
-        auto& line = simulator.add_pty(d);
-        std::string error;
-        EXPECT_TRUE(simulator.start(&error)) << error;
-        state.m_eState = kModeSerial;
-        EXPECT_TRUE(state.m_comm.open_port(line.slave_path(), 115200));
-        return d;
+        return device_on_line(device);
     }
 
-    bool log_reaches(std::size_t count) {
-        return simulator.log()->wait_for_size(count, std::chrono::seconds(5));
-    }
-
-    sim::Simulator simulator;
-    QtDatagramSocketFactory sockets;
-    class NoBroadcasts final : public NetworkInfo {
-    public:
-        std::vector<std::uint32_t> local_broadcast_addresses() override { return {}; }
-    } network;
-    SteadyClock clock;
-    RecordingMessages messages;
-    Services services;
-    MainState state;
     RecordingMatrixView view;
 };
 

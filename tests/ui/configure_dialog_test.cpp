@@ -31,16 +31,8 @@ protected:
     }
     // A switcher at 127.0.0.1 selected, as after a network search.
     std::shared_ptr<sim::Device> select_switcher_on_loopback() {
-        auto device = simulator.add_matrix();
-        auto& udp = simulator.add_udp(device, test::kLoopback, 0);
-        std::string error;
-        EXPECT_TRUE(simulator.start(&error)) << error;
-        services.udp.device_port = udp.port();
-        state.m_device_list[0].set_address_text("127.0.0.1");
-        state.m_device_list[0].device_type = 0x82;
-        state.m_device_list[0].device_number = 1;
-        state.m_device_index = 0;
-        state.m_found_count = 1;
+        auto device = device_on_loopback(sim::MatrixDevice{});
+        list_on_loopback(0x82, 1, /*selected=*/true);
         return device;
     }
     void type_ip(CSetConfigure& d, const char* text) {

@@ -43,32 +43,15 @@ class MatrixPageFixture : public PanelFixture {
 public:
     // A switcher at 127.0.0.1, listed as a network search lists it.
     std::shared_ptr<sim::Device> switcher_on_network(sim::MatrixDevice device = {}) {
-        auto d = simulator.add_matrix(device);
-        auto& udp = simulator.add_udp(d, kLoopback, 0);
-        std::string error;
-        EXPECT_TRUE(simulator.start(&error)) << error;
-        services.udp.device_port = udp.port();
-        state.m_eState = kModeNetwork;
-        state.m_device_list_source = DeviceListSource::Network;
-        state.m_device_list[0].set_address_text("127.0.0.1");
-        state.m_device_list[0].device_type = device.type;
-        state.m_device_list[0].device_number = device.number;
-        state.m_found_count = 1;
+        auto d = device_on_loopback(device);
+        list_on_loopback(device.type, device.number, /*selected=*/false);
         device_list()->addItem("MATRIX_127.0.0.1");
         return d;
     }
 
     // A switcher on a pseudo-terminal; the port is opened only when asked.
     std::shared_ptr<sim::Device> switcher_on_line(sim::MatrixDevice device, bool open_port) {
-        auto d = simulator.add_matrix(device);
-        line = &simulator.add_pty(d);
-        std::string error;
-        EXPECT_TRUE(simulator.start(&error)) << error;
-        state.m_eState = kModeSerial;
-        if (open_port) {
-            EXPECT_TRUE(state.m_comm.open_port(line->slave_path(), 115200));
-        }
-        return d;
+        return device_on_line(device, open_port);
     }
 
     // The operator picks the first (only) entry of the device list.
@@ -105,16 +88,6 @@ public:
         }
         return all;
     }
-
-    bool log_reaches(std::size_t count) {
-        return simulator.log()->wait_for_size(count, std::chrono::seconds(5));
-    }
-    std::string received(std::size_t index) {
-        const auto bytes = simulator.log()->entries().at(index).bytes;
-        return std::string(bytes.begin(), bytes.end());
-    }
-
-    sim::PtyFrontEnd* line = nullptr;
 };
 
 }  // namespace kv::ui::test

@@ -29,11 +29,7 @@ TEST_F(MatrixPage, AScanOpensThePageWithTheSwitchersRoutesInGreenOnTheStatusRow)
     sim::MatrixDevice switcher;
     switcher.number = 5;
     switcher.routes = {2, 2, 5, 1, 8, 7, 3, 4};
-    auto device = simulator.add_matrix(switcher);
-    auto& udp = simulator.add_udp(device, test::kLoopback, 0);
-    std::string error;
-    ASSERT_TRUE(simulator.start(&error)) << error;
-    services.udp.device_port = udp.port();
+    auto device = device_on_loopback(switcher);
     kv::test::TraceCapture traces;
 
     QTest::mouseClick(window().scan_button(), Qt::LeftButton);

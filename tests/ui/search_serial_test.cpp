@@ -13,20 +13,8 @@ namespace {
 
 class SerialSearch : public testing::Test, protected test::PanelFixture {
 protected:
-    // A device on the far end of a pseudo-terminal; the panel opens the near end.
-    std::shared_ptr<sim::Device> device_on_line(sim::DeviceState device) {
-        auto d = simulator.add_device(std::move(device));
-        line_ = &simulator.add_pty(d);
-        std::string error;
-        EXPECT_TRUE(simulator.start(&error)) << error;
-        state.m_eState = kModeSerial;
-        EXPECT_TRUE(state.m_comm.open_port(line_->slave_path(), 115200));
-        return d;
-    }
     void scan() { QTest::mouseClick(window().scan_button(), Qt::LeftButton); }
     QString status() { return window().status_text()->text(); }
-
-    sim::PtyFrontEnd* line_ = nullptr;
 };
 
 TEST_F(SerialSearch, AMultiviewerIsFoundAndItsPageOpens) {

@@ -2,37 +2,21 @@
 
 #include <QComboBox>
 #include <QTest>
-#include <QUdpSocket>
 #include <memory>
 
 #include "app/main_window.h"
 #include "controls/bitmap_button.h"
-#include "link/qt_serial_port.h"
-#include "link/qt_udp_socket.h"
-#include "sim/simulator.h"
-#include "support/recorders.h"
-#include "support/udp_ports.h"
+#include "support/loopback_rig.h"
 
 namespace kv::ui::test {
 
-inline constexpr std::uint32_t kLoopback = 0x7F000001u;
-
 using kv::test::free_udp_port;
+using kv::test::kLoopback;
 
-// The panel's window wired to real loopback sockets and a recorder for the
-// operator's message boxes; the simulator stands in for the devices.
-class PanelFixture {
+// The panel's window on the loopback rig: real sockets, a recorder for the
+// operator's message boxes, the simulator standing in for the devices.
+class PanelFixture : public kv::test::LoopbackRig {
 public:
-    PanelFixture() {
-        services.sockets = &sockets;
-        services.network = &network;
-        services.clock = &clock;
-        services.messages = &messages;
-        services.udp.local_port = free_udp_port();
-        services.udp.broadcast_address = kLoopback;
-        state.m_comm.set_port(std::make_unique<QtSerialPort>());
-    }
-
     CVENTALISDlg& window() {
         if (!window_) {
             window_ = std::make_unique<CVENTALISDlg>(state, services);
@@ -60,17 +44,6 @@ public:
                 QTest::keyClick(list, Qt::Key_Down);
         }
     }
-
-    sim::Simulator simulator;
-    QtDatagramSocketFactory sockets;
-    class NoBroadcasts final : public NetworkInfo {
-    public:
-        std::vector<std::uint32_t> local_broadcast_addresses() override { return {}; }
-    } network;
-    SteadyClock clock;
-    kv::test::RecordingMessages messages;
-    Services services;
-    MainState state;
 
 private:
     std::unique_ptr<CVENTALISDlg> window_;

@@ -23,6 +23,7 @@
 #include "config/set_configure.h"
 #include "controls/bitmap_button.h"
 #include "controls/color_button.h"
+#include "controls/control_place.h"
 #include "controls/page_skin.h"
 #include "link/udp_link.h"
 #include "matrix/matrix_page.h"
@@ -43,10 +44,6 @@ constexpr int kTitleBarHeight = 38;  // design pixels of the skin's title bar
 
 const QColor kTitleButtonFill(46, 49, 54);
 const QColor kTitleButtonCaption(107, 187, 105);
-
-void set_geometry(QWidget* w, const ControlPlace& p) {
-    w->setGeometry(p.x, p.y, p.width, p.height);
-}
 
 }  // namespace
 
@@ -139,13 +136,10 @@ void CVENTALISDlg::build_window_menu() {
     connect(minimise, &QAction::triggered, this, &QWidget::showMinimized);
     QAction* close = window_menu_->addAction("Close");
     connect(close, &QAction::triggered, this, &QDialog::accept);
-    const QString about_text = QString::fromUtf8("关于 VENTALIS(&A)...");
-    if (!about_text.isEmpty()) {
-        window_menu_->addSeparator();
-        QAction* about = window_menu_->addAction(about_text);
-        about->setObjectName("about_action");
-        connect(about, &QAction::triggered, this, &CVENTALISDlg::show_about);
-    }
+    window_menu_->addSeparator();
+    QAction* about = window_menu_->addAction(QString::fromUtf8("关于 VENTALIS(&A)..."));
+    about->setObjectName("about_action");
+    connect(about, &QAction::triggered, this, &CVENTALISDlg::show_about);
     // Alt+Space opens the window menu, as on a window with a caption.
     auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(shortcut, &QShortcut::activated, this,

@@ -6,6 +6,7 @@
 #include "app/main_state.h"
 #include "app/main_window.h"
 #include "controls/bitmap_button.h"
+#include "controls/control_place.h"
 #include "controls/key_filter.h"
 #include "controls/page_skin.h"
 #include "matrix/matrix_commands.h"
@@ -16,13 +17,6 @@
 #include "matrix/route_read_back.h"
 
 namespace kv::ui {
-namespace {
-
-void set_geometry(QWidget* w, const ControlPlace& p) {
-    w->setGeometry(p.x, p.y, p.width, p.height);
-}
-
-}  // namespace
 
 CClass_matrix_child_function::CClass_matrix_child_function(MainState& state, Services& services,
                                                            MatrixKeys& keys, QWidget* page)

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "app/main_state.h"
+#include "controls/control_place.h"
 #include "controls/key_filter.h"
 #include "controls/page_skin.h"
 #include "matrix/function_panel.h"
@@ -15,10 +16,6 @@ namespace kv::ui {
 namespace {
 
 constexpr std::uint8_t kFunctionPanel = 1;
-
-void set_geometry(QWidget* w, const ControlPlace& p) {
-    w->setGeometry(p.x, p.y, p.width, p.height);
-}
 
 }  // namespace
 

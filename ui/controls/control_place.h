@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/design_scale.h"
+
+namespace kv::ui {
+
+// Puts a control where a placement table says, in the window's pixels.
+inline void set_geometry(QWidget* widget, const ControlPlace& place) {
+    widget->setGeometry(place.x, place.y, place.width, place.height);
+}
+
+}  // namespace kv::ui
