@@ -31,7 +31,15 @@ int main(int argc, char** argv) {
 
     // --demo: simulated devices on this machine, for trying the panel without hardware.
     kv::ui::DemoDevices demo;
-    if (argc > 1 && std::strcmp(argv[1], "--demo") == 0) {
+    // QApplication has already taken its own options out of argv.
+    const bool demo_wanted = argc == 2 && std::strcmp(argv[1], "--demo") == 0;
+    if (argc > 1 && !demo_wanted) {
+        std::fprintf(stderr,
+                     "usage: korvelin-panel [--demo]\n"
+                     "  --demo  simulated devices on this machine instead of real ones\n");
+        return 2;
+    }
+    if (demo_wanted) {
         std::string error;
         if (!demo.start(services, &error)) {
             std::fprintf(stderr, "simulated devices could not start: %s\n", error.c_str());
