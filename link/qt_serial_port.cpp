@@ -198,6 +198,21 @@ void QtSerialPort::purge() {
     port_.clearError();
 }
 
+bool QtSerialPort::wait_readable(milliseconds timeout) {
+    const CallGuard guard(calls_in_progress_);
+    if (!port_.isOpen()) {
+        return false;
+    }
+    if (port_.bytesAvailable() > 0) {
+        return true;
+    }
+    port_.clearError();
+    if (!port_.waitForReadyRead(static_cast<int>(std::max<long long>(timeout.count(), 0)))) {
+        close_if_lost();
+    }
+    return port_.isOpen() && port_.bytesAvailable() > 0;
+}
+
 void QtSerialPort::pump(milliseconds wait) {
     int wait_for = port_.bytesAvailable() > 0 ? 0 : static_cast<int>(wait.count());
     for (int look = 0; look <= kPumpExtraLooks && port_.isOpen(); ++look) {

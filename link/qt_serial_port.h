@@ -32,6 +32,7 @@ public:
     long long bytes_waiting() override;
     long long read(std::uint8_t* buffer, std::size_t count) override;
     void purge() override;
+    bool wait_readable(std::chrono::milliseconds timeout) override;
     void set_lost_callback(std::function<void()> callback) override;
 
 private:

@@ -90,8 +90,8 @@ int network_search(MainState& state, const Services& services, SearchView& view)
     // Replies are read back to back while they wait: many switchers answer at
     // once, and a pause per datagram would leave most of them unread.
     int count = 0;
-    const std::int64_t deadline = t0 + kSearchWindowMs;
-    while (auto datagram = wait_datagram(state, services, deadline)) {
+    DatagramWait wait(state, services, t0 + kSearchWindowMs);
+    while (auto datagram = wait.next()) {
         if (is_listed_reply(*datagram)) {
             count = record_reply(state, view, *datagram, count);
         }
@@ -140,7 +140,10 @@ int serial_search(MainState& state, const Services& services, SearchView& view) 
                                  static_cast<std::size_t>(got));
             }
         }
-        if (scan_serial_replies(state, SerialReplyKind::Discovery)) {
+        if (auto reply = scan_serial_replies(state.m_serial_rx_buffer.data(),
+                                             state.m_serial_rx_count, SerialReplyKind::Discovery)) {
+            state.m_serial_device_name = std::move(reply->name);
+            state.m_serial_device_type = reply->frame.device_type;
             found = true;
             break;
         }

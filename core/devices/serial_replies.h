@@ -1,19 +1,27 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 
-#include "app/main_state.h"
 #include "protocol/frame.h"
 
 namespace kv {
 
 enum class SerialReplyKind { Discovery, AllData };
 
-// The serial reply dispatcher: looks through the accumulation buffer for the
-// first reply of the wanted kind, stepping over whole frames it cannot use (our
-// own echoed request, a discovery reply without a name, get-all-data from a
-// device that is not a multiviewer). A discovery reply sets the serial device's
-// name and type; the caller applies a get-all-data reply.
-std::optional<FoundFrame> scan_serial_replies(MainState& state, SerialReplyKind want);
+struct SerialReply {
+    FoundFrame frame;
+    std::string name;  // a discovery reply's device name, one char per byte
+};
+
+// The serial reply dispatcher: looks through the first `count` bytes of the
+// accumulation buffer for the first reply of the wanted kind, stepping over
+// whole frames it cannot use: our own echoed request (a get-all-data frame
+// without data is a request, never a reply), a discovery reply without a name,
+// get-all-data from a device that is not a multiviewer. The caller applies it.
+std::optional<SerialReply> scan_serial_replies(const std::uint8_t* buffer, std::size_t count,
+                                               SerialReplyKind want);
 
 }  // namespace kv

@@ -84,6 +84,15 @@ long long SerialLink::read_bytes(std::uint8_t* buffer, std::size_t count) {
     return std::clamp(got, 0LL, static_cast<long long>(count));
 }
 
+bool SerialLink::wait_readable(int timeout_ms) {
+    if (!is_open()) {
+        return false;
+    }
+    const bool ready = port_->wait_readable(std::chrono::milliseconds(std::max(timeout_ms, 0)));
+    notice_loss();
+    return ready && is_open();
+}
+
 void SerialLink::drain_port() {
     std::array<std::uint8_t, kDrainChunk> scratch{};
     std::size_t drained = 0;

@@ -47,6 +47,9 @@ public:
     // The count read (0 when closed, count is 0, or it failed); waits for the
     // bytes within the read timeouts.
     long long read_bytes(std::uint8_t* buffer, std::size_t count);
+    // Sleeps until received bytes are waiting or `timeout_ms` passes; true when
+    // some are waiting. False at once when the port is closed.
+    bool wait_readable(int timeout_ms);
     // Reads and discards everything received so far, including bytes not yet
     // collected from the operating system, so a late reply is not taken for
     // the next one.

@@ -69,7 +69,7 @@ bool open_broadcast_socket(MainState& state, const Services& services) {
     return true;
 }
 
-bool open_device_socket(MainState& state, const Services& services) {
+bool open_device_socket(MainState& state, const Services& services, const DeviceRecord* device) {
     if (state.m_udpSockfd) {
         trace("m_udpSockfd have on live \n");
         return true;
@@ -79,7 +79,6 @@ bool open_device_socket(MainState& state, const Services& services) {
         return false;
     }
     state.m_device_addr = {};
-    const DeviceRecord* device = selected_device(state);
     if (device == nullptr) {
         if (services.messages) {
             services.messages->error("Please choose a device", MessageButtons::Ok);
@@ -98,13 +97,16 @@ bool open_device_socket(MainState& state, const Services& services) {
     return true;
 }
 
-bool send_to_device(MainState& state, const Services& services, const std::uint8_t* bytes,
-                    std::size_t count, int pause_ms) {
-    open_device_socket(state, services);
+bool open_device_socket(MainState& state, const Services& services) {
+    return open_device_socket(state, services, selected_device(state));
+}
+
+bool send_to_device(MainState& state, const Services& services, const DeviceRecord* device,
+                    const std::uint8_t* bytes, std::size_t count, int pause_ms) {
+    open_device_socket(state, services, device);
     bool sent = false;
     if (state.m_udpSockfd) {
-        // A reused socket may still point at the search's broadcast address.
-        if (is_unicast_destination(state.m_device_addr.address, local_broadcasts(services))) {
+        if (peer_is_one_device(state, services)) {
             sent = state.m_udpSockfd->send_to(bytes, count, state.m_device_addr);
         } else {
             trace("peer %s is not a single device, nothing sent\n",
@@ -118,38 +120,72 @@ bool send_to_device(MainState& state, const Services& services, const std::uint8
     return sent;
 }
 
+bool send_to_device(MainState& state, const Services& services, const std::uint8_t* bytes,
+                    std::size_t count, int pause_ms) {
+    return send_to_device(state, services, selected_device(state), bytes, count, pause_ms);
+}
+
 void close_udp_socket(MainState& state) {
     state.m_udpSockfd.reset();
 }
 
-std::optional<Datagram> wait_datagram(MainState& state, const Services& services,
-                                      std::int64_t deadline_ms) {
-    if (!state.m_udpSockfd || services.clock == nullptr) {
+bool peer_is_one_device(const MainState& state, const Services& services) {
+    return is_unicast_destination(state.m_device_addr.address, local_broadcasts(services));
+}
+
+DatagramWait::DatagramWait(MainState& state, const Services& services, std::int64_t deadline_ms)
+    : state_(state), services_(services), deadline_ms_(deadline_ms) {}
+
+std::optional<Datagram> DatagramWait::next() {
+    if (services_.clock == nullptr) {
         return std::nullopt;
     }
     for (;;) {
-        if (state.m_udpSockfd->wait_readable(std::chrono::milliseconds(0))) {
-            if (auto datagram = state.m_udpSockfd->receive()) {
-                state.m_device_addr = datagram->from;
+        if (!state_.m_udpSockfd) {
+            return std::nullopt;
+        }
+        const std::int64_t left = deadline_ms_ - services_.clock->now_ms();
+        if (left <= 0) {
+            // Only what is already queued, and only a little of it.
+            if (late_reads_ >= kLateReads || -left > kLateMs ||
+                !state_.m_udpSockfd->wait_readable(std::chrono::milliseconds(0))) {
+                return std::nullopt;
+            }
+            ++late_reads_;
+            auto datagram = state_.m_udpSockfd->receive();
+            if (datagram) {
+                state_.m_device_addr = datagram->from;
+            }
+            return datagram;
+        }
+        if (state_.m_udpSockfd->wait_readable(std::chrono::milliseconds(0))) {
+            if (auto datagram = state_.m_udpSockfd->receive()) {
+                state_.m_device_addr = datagram->from;
                 return datagram;
             }
         }
-        const std::int64_t left = deadline_ms - services.clock->now_ms();
-        if (left <= 0) {
-            return std::nullopt;
+        if (services_.while_waiting) {
+            services_.while_waiting();
         }
-        if (services.while_waiting) {
-            services.while_waiting();
+        if (state_.m_udpSockfd) {
+            const std::int64_t now_left = deadline_ms_ - services_.clock->now_ms();
+            if (now_left > 0) {
+                state_.m_udpSockfd->wait_readable(
+                    std::chrono::milliseconds(std::min(now_left, kWaitSliceMs)));
+            }
         }
-        state.m_udpSockfd->wait_readable(std::chrono::milliseconds(std::min(left, kWaitSliceMs)));
     }
 }
 
 std::optional<Datagram> wait_reply_from(MainState& state, const Services& services,
-                                        Ipv4Endpoint peer, std::int64_t deadline_ms,
+                                        std::uint32_t address, std::int64_t deadline_ms,
+                                        std::size_t max_bytes,
                                         const std::function<bool(const Datagram&)>& accept) {
-    while (auto datagram = wait_datagram(state, services, deadline_ms)) {
-        if (datagram->from == peer && accept(*datagram)) {
+    DatagramWait wait(state, services, deadline_ms);
+    while (auto datagram = wait.next()) {
+        // A datagram longer than the receive buffer is no reply, whoever sent it.
+        if (datagram->from.address == address && datagram->bytes.size() <= max_bytes &&
+            accept(*datagram)) {
             return datagram;
         }
     }

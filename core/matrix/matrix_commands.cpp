@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "link/udp_link.h"
+#include "link/device_road.h"
 #include "matrix/matrix_rules.h"
 #include "matrix/matrix_texts.h"
 #include "support/trace.h"
@@ -24,13 +24,7 @@ int length_of(const std::string& text) {
 bool send_matrix_text(MainState& state, const Services& services, std::string_view text) {
     trace("m_eState = %d \n", state.m_eState);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (state.m_eState == kModeNetwork) {
-        return send_to_device(state, services, bytes, text.size(), kMatrixTextPauseMs);
-    }
-    if (state.m_eState == kModeSerial && state.m_comm.is_open()) {
-        return state.m_comm.write_bytes(bytes, text.size()) == static_cast<long long>(text.size());
-    }
-    return false;
+    return send_to_selected(state, services, bytes, text.size(), kMatrixTextPauseMs);
 }
 
 bool send_route_command(MainState& state, const Services& services, MatrixView& view) {

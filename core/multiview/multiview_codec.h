@@ -12,14 +12,6 @@
 
 namespace kv {
 
-// The header bytes every multiviewer frame takes from its target: the device
-// record's type and number, and the link flag (1 network, 0 serial).
-struct FrameHeader {
-    std::uint8_t device_type = 0;
-    std::uint8_t device_number = 0;
-    std::uint8_t link_flag = 0;
-};
-
 // ---- Requests and set commands -------------------------------------------
 
 // Get all multiviewer data (0x32), 20 bytes, no data.
@@ -66,12 +58,12 @@ Bytes build_resolution_back_color_frame(const FrameHeader& header, std::uint8_t 
 // Output resolution (0x19), 22 bytes: 00, then the unit's resolution code.
 Bytes build_resolution_type_frame(const FrameHeader& header, std::uint8_t code);
 // 21 bytes each, one data byte.
-Bytes build_resolution_enable_frame(const FrameHeader& header, std::uint8_t on);   // 0x3A
-Bytes build_audio_meter_frame(const FrameHeader& header, std::uint8_t on);         // 0x37
-Bytes build_audio_source_frame(const FrameHeader& header, std::uint8_t channel);   // 0x39
-Bytes build_set_default_frame(const FrameHeader& header);                          // 0x38, 00
-Bytes build_border_frame(const FrameHeader& header, std::uint8_t on);              // 0x3F
-Bytes build_lock_frame(const FrameHeader& header, std::uint8_t on);                // 0x50
+Bytes build_resolution_enable_frame(const FrameHeader& header, std::uint8_t on);  // 0x3A
+Bytes build_audio_meter_frame(const FrameHeader& header, std::uint8_t on);        // 0x37
+Bytes build_audio_source_frame(const FrameHeader& header, std::uint8_t channel);  // 0x39
+Bytes build_set_default_frame(const FrameHeader& header);                         // 0x38, 00
+Bytes build_border_frame(const FrameHeader& header, std::uint8_t on);             // 0x3F
+Bytes build_lock_frame(const FrameHeader& header, std::uint8_t on);               // 0x50
 
 // ---- The get-all-data reply ------------------------------------------------
 

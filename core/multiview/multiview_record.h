@@ -12,20 +12,20 @@ namespace kv {
 // (m_all_16_view_page_data), in the record's order. Per-window arrays hold
 // windows 1..16 from their first byte on.
 namespace mv {
-inline constexpr std::size_t ventalis_mode_type = 0;                  // layout index 0..6
-inline constexpr std::size_t ventalis_resolution_type = 1;            // resolution index 0..8
-inline constexpr std::size_t ventalis_resolution_enable = 2;          // 0 off, otherwise on
-inline constexpr std::size_t ventalis_umd_enable = 3;                 // 0 off, otherwise on
-inline constexpr std::size_t ventalis_umd_text_color = 4;             // 16 colour indexes
-inline constexpr std::size_t ventalis_umd_back_color = 20;            // 16 colour indexes
-inline constexpr std::size_t ventalis_resolution_text_color = 36;     // 16 colour indexes
-inline constexpr std::size_t ventalis_resolution_back_color = 52;     // 16 colour indexes
-inline constexpr std::size_t ventalis_audio_meter_enable = 68;        // 0 off, otherwise on
-inline constexpr std::size_t ventalis_audio_source_channel = 69;      // 1..16
-inline constexpr std::size_t ventalis_umd_color_channel = 70;         // 0 all, k window k
-inline constexpr std::size_t ventalis_resolution_color_window = 71;   // 0 all, k window k
-inline constexpr std::size_t ventalis_border_enable = 72;             // 0 off, 1 on
-inline constexpr std::size_t ventalis_lock_state = 73;                // 0 off, 1 on
+inline constexpr std::size_t ventalis_mode_type = 0;                 // layout index 0..6
+inline constexpr std::size_t ventalis_resolution_type = 1;           // resolution index 0..8
+inline constexpr std::size_t ventalis_resolution_enable = 2;         // 0 off, otherwise on
+inline constexpr std::size_t ventalis_umd_enable = 3;                // 0 off, otherwise on
+inline constexpr std::size_t ventalis_umd_text_color = 4;            // 16 colour indexes
+inline constexpr std::size_t ventalis_umd_back_color = 20;           // 16 colour indexes
+inline constexpr std::size_t ventalis_resolution_text_color = 36;    // 16 colour indexes
+inline constexpr std::size_t ventalis_resolution_back_color = 52;    // 16 colour indexes
+inline constexpr std::size_t ventalis_audio_meter_enable = 68;       // 0 off, otherwise on
+inline constexpr std::size_t ventalis_audio_source_channel = 69;     // 1..16
+inline constexpr std::size_t ventalis_umd_color_channel = 70;        // 0 all, k window k
+inline constexpr std::size_t ventalis_resolution_color_window = 71;  // 0 all, k window k
+inline constexpr std::size_t ventalis_border_enable = 72;            // 0 off, 1 on
+inline constexpr std::size_t ventalis_lock_state = 73;               // 0 off, 1 on
 inline constexpr std::size_t kRecordSize = 74;
 
 inline constexpr int kWindows = 16;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,10 @@ public:
 
     // Discards everything received and not yet read, and everything not yet sent.
     virtual void purge() = 0;
+
+    // Sleeps in the operating system until received bytes are waiting or the
+    // timeout passes; true when some are waiting. A zero timeout only looks.
+    virtual bool wait_readable(std::chrono::milliseconds timeout) = 0;
 
     // Called when the port finds its device gone outside any call of ours (an
     // event loop noticed it); the port has closed itself by then.

@@ -28,6 +28,14 @@ inline constexpr std::size_t kSetIpLength = 32;
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The header bytes a command frame takes from its target: the device record's
+// type and number, and the link flag (1 network, 0 serial).
+struct FrameHeader {
+    std::uint8_t device_type = 0;
+    std::uint8_t device_number = 0;
+    std::uint8_t link_flag = 0;
+};
+
 // The 12 data bytes of the set-IP frame: address, subnet mask, gateway, each
 // first octet first.
 using IpSettings = std::array<std::uint8_t, 12>;

@@ -134,36 +134,54 @@ TEST_F(RouteReadBack, ALateReplyIsWaitedForNoLongerThanTheBound) {
     EXPECT_LT(took, 2900) << "the wait ends at its bound, not at the reply";
 }
 
-TEST_F(RouteReadBack, RepliesFromAnotherSenderAreDroppedAndTheDevicesOwnIsTaken) {
-    sim::MatrixDevice switcher;
-    switcher.routes = {6, 6, 6, 6, 1, 1, 1, 1};
-    auto device = switcher_on_network(switcher);
-    // The switcher answers late; meanwhile two others send a good-looking reply.
-    device->set_faults(test::delayed(300));
-    QUdpSocket other_host;
-    ASSERT_TRUE(other_host.bind(QHostAddress("127.0.0.2"), services.udp.device_port));
-    QUdpSocket other_port;
-    ASSERT_TRUE(other_port.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    const Bytes forged = build_frame(0x82, 1, 1, 0x52, std::vector<std::uint8_t>(9, 7).data(), 9);
-    bool sent = false;
-    services.while_waiting = [&] {
+// Sends a good-looking route reply (every output on input 7) to the panel from
+// `from`, once, while the read-back waits.
+void forge_reply_while_waiting(Services& services, QUdpSocket& from, bool& sent) {
+    services.while_waiting = [&services, &from, &sent] {
         if (sent)
             return;
         sent = true;
-        for (QUdpSocket* s : {&other_host, &other_port}) {
-            s->writeDatagram(reinterpret_cast<const char*>(forged.data()),
-                             static_cast<qint64>(forged.size()),
-                             QHostAddress(QHostAddress::LocalHost), services.udp.local_port);
-        }
+        const Bytes forged =
+            build_frame(0x82, 1, 1, 0x52, std::vector<std::uint8_t>(9, 7).data(), 9);
+        from.writeDatagram(reinterpret_cast<const char*>(forged.data()),
+                           static_cast<qint64>(forged.size()),
+                           QHostAddress(QHostAddress::LocalHost), services.udp.local_port);
     };
+}
+
+TEST_F(RouteReadBack, RepliesFromAnotherAddressAreDroppedAndTheDevicesOwnIsTaken) {
+    sim::MatrixDevice switcher;
+    switcher.routes = {6, 6, 6, 6, 1, 1, 1, 1};
+    auto device = switcher_on_network(switcher);
+    // The switcher answers late; meanwhile another host sends a good-looking reply.
+    device->set_faults(test::delayed(300));
+    QUdpSocket other_host;
+    ASSERT_TRUE(other_host.bind(QHostAddress("127.0.0.2"), services.udp.device_port));
+    bool sent = false;
+    forge_reply_while_waiting(services, other_host, sent);
     test::TraceCapture traces;
 
     EXPECT_TRUE(read_routes(state, services, view));
 
     EXPECT_TRUE(sent);
     EXPECT_EQ(state.m_matrix_status, (MatrixRow{6, 6, 6, 6, 1, 1, 1, 1}));
-    EXPECT_EQ(traces.lines(),
-              (Calls{"readLen = 29 \n", "readLen = 29 \n", "readLen = 29 \n", "read matrix \n"}));
+    EXPECT_EQ(traces.lines(), (Calls{"readLen = 29 \n", "read matrix \n"}));
+}
+
+// The search lists a unit that answers from another port than 7000; its routes
+// must be readable too, so only the address is compared.
+TEST_F(RouteReadBack, AReplyFromTheDevicesAddressIsTakenWhateverItsPort) {
+    auto device = switcher_on_network();
+    device->set_faults(test::silent());
+    QUdpSocket other_port;
+    ASSERT_TRUE(other_port.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    bool sent = false;
+    forge_reply_while_waiting(services, other_port, sent);
+
+    EXPECT_TRUE(read_routes(state, services, view));
+
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(state.m_matrix_status, (MatrixRow{7, 7, 7, 7, 7, 7, 7, 7}));
 }
 
 TEST_F(RouteReadBack, ValuesOutsideOneToEightAreKeptButShowNothing) {

@@ -78,6 +78,10 @@ TEST(DiscoveryNames, ShortAndEmptyFramesGiveNothing) {
     }
 }
 
+std::optional<SerialReply> scan(const MainState& s, SerialReplyKind want) {
+    return scan_serial_replies(s.m_serial_rx_buffer.data(), s.m_serial_rx_count, want);
+}
+
 // Hundreds of markers in one reply: one serial device, its name to the last marker.
 TEST(SerialReplies, OneReplyIsOneDeviceHoweverManyMarkers) {
     MainState s;
@@ -87,10 +91,10 @@ TEST(SerialReplies, OneReplyIsOneDeviceHoweverManyMarkers) {
     area += "-";
     const Bytes f = discovery_reply(0xA1, area);
     append_serial_rx(s.m_serial_rx_buffer, s.m_serial_rx_count, f.data(), f.size());
-    const auto found = scan_serial_replies(s, SerialReplyKind::Discovery);
+    const auto found = scan(s, SerialReplyKind::Discovery);
     ASSERT_TRUE(found);
-    EXPECT_EQ(s.m_serial_device_type, 0xA1);
-    EXPECT_EQ(s.m_serial_device_name.size(), area.size() - 3);
+    EXPECT_EQ(found->frame.device_type, 0xA1);
+    EXPECT_EQ(found->name.size(), area.size() - 3);
 }
 
 TEST(SerialReplies, StepsOverFramesTheCallerCannotUse) {
@@ -102,14 +106,14 @@ TEST(SerialReplies, StepsOverFramesTheCallerCannotUse) {
     for (const Bytes* part : {&echo, &foreign_all, &good}) {
         append_serial_rx(s.m_serial_rx_buffer, s.m_serial_rx_count, part->data(), part->size());
     }
-    const auto found = scan_serial_replies(s, SerialReplyKind::Discovery);
+    const auto found = scan(s, SerialReplyKind::Discovery);
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->position, echo.size() + foreign_all.size());
-    EXPECT_EQ(s.m_serial_device_name, "MV16");
+    EXPECT_EQ(found->frame.position, echo.size() + foreign_all.size());
+    EXPECT_EQ(found->name, "MV16");
     // The type is the accepted reply's, not the last head the finder passed.
-    EXPECT_EQ(s.m_serial_device_type, 0xA1);
+    EXPECT_EQ(found->frame.device_type, 0xA1);
 
-    EXPECT_FALSE(scan_serial_replies(s, SerialReplyKind::AllData));
+    EXPECT_FALSE(scan(s, SerialReplyKind::AllData));
 }
 
 TEST(SerialReplies, GetAllDataOnlyFromAMultiviewer) {
@@ -121,11 +125,27 @@ TEST(SerialReplies, GetAllDataOnlyFromAMultiviewer) {
     const Bytes all = build_frame(0xA1, 1, 0, 0x32, body.data(), body.size());
     append_serial_rx(s.m_serial_rx_buffer, s.m_serial_rx_count, foreign.data(), foreign.size());
     append_serial_rx(s.m_serial_rx_buffer, s.m_serial_rx_count, all.data(), all.size());
-    const auto found = scan_serial_replies(s, SerialReplyKind::AllData);
+    const auto found = scan(s, SerialReplyKind::AllData);
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->position, foreign.size());
-    EXPECT_EQ(found->length, 669u);
-    EXPECT_FALSE(scan_serial_replies(s, SerialReplyKind::Discovery));
+    EXPECT_EQ(found->frame.position, foreign.size());
+    EXPECT_EQ(found->frame.length, 669u);
+    EXPECT_FALSE(scan(s, SerialReplyKind::Discovery));
+}
+
+// Our own get-all-data request echoed on the line carries no data: a request,
+// never a reply, even with a multiviewer's type in its head.
+TEST(SerialReplies, AnEchoedGetAllDataRequestIsNotAReply) {
+    MainState s;
+    const Bytes echo = build_frame(0xA1, 1, 0, 0x32, nullptr, 0);
+    std::vector<std::uint8_t> body(649, 0);
+    body[1] = 16;
+    const Bytes all = build_frame(0xA1, 1, 0, 0x32, body.data(), body.size());
+    append_serial_rx(s.m_serial_rx_buffer, s.m_serial_rx_count, echo.data(), echo.size());
+    EXPECT_FALSE(scan(s, SerialReplyKind::AllData));
+    append_serial_rx(s.m_serial_rx_buffer, s.m_serial_rx_count, all.data(), all.size());
+    const auto found = scan(s, SerialReplyKind::AllData);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->frame.position, echo.size());
 }
 
 TEST(ListSelection, OnlyListedDevicesCanBeSelected) {

@@ -23,7 +23,9 @@ using test::free_udp_port;
 // A device stand-in: a real socket on 127.0.0.1 that records what reaches it.
 class Peer {
 public:
-    Peer() { EXPECT_TRUE(socket_.bind(QHostAddress(QHostAddress::LocalHost), 0)); }
+    explicit Peer(const char* address = "127.0.0.1") {
+        EXPECT_TRUE(socket_.bind(QHostAddress(address), 0));
+    }
     std::uint16_t port() const { return socket_.localPort(); }
 
     std::optional<Datagram> next(int timeout_ms = 1000) {
@@ -249,7 +251,7 @@ TEST_F(UdpLinkTest, WaitTakesAReplyWholeAndRecordsItsSender) {
         big[i] = static_cast<std::uint8_t>(i);
     peer.send(big, services.udp.local_port);
 
-    const auto reply = wait_datagram(state, services, clock.now_ms() + 2000);
+    const auto reply = DatagramWait(state, services, clock.now_ms() + 2000).next();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->bytes, big);
     EXPECT_EQ(state.m_device_addr, (Ipv4Endpoint{kLoopback, peer.port()}));
@@ -263,7 +265,7 @@ TEST_F(UdpLinkTest, WaitSleepsUntilItsDeadlineWithoutSpinning) {
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     const std::int64_t start = clock.now_ms();
-    EXPECT_FALSE(wait_datagram(state, services, start + 400));
+    EXPECT_FALSE(DatagramWait(state, services, start + 400).next());
     const std::int64_t waited = clock.now_ms() - start;
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
@@ -278,17 +280,22 @@ TEST_F(UdpLinkTest, WaitSleepsUntilItsDeadlineWithoutSpinning) {
     close_udp_socket(state);
 }
 
-TEST_F(UdpLinkTest, ReplyFromAnotherSenderIsNotTakenAsTheDevicesReply) {
-    Peer stranger;
+// Replies are matched on the device's address alone: a unit may answer from
+// another port than the one it was asked on.
+TEST_F(UdpLinkTest, AReplyIsTakenFromTheDevicesAddressOnlyAndWithinTheBuffer) {
+    Peer stranger("127.0.0.2");
+    Peer other_port;
     select("127.0.0.1");
     ASSERT_TRUE(open_device_socket(state, services));
-    const Ipv4Endpoint device = state.m_device_addr;
+    const std::uint32_t device = state.m_device_addr.address;
     stranger.send({0xA5, 0x6C, 0x01, 0xAE}, services.udp.local_port);
-    peer.send({0xA5, 0x6C, 0x02, 0xAE}, services.udp.local_port);
-    const auto reply = wait_reply_from(state, services, device, clock.now_ms() + 2000,
+    peer.send(std::vector<std::uint8_t>(9, 0x03), services.udp.local_port);  // too long
+    other_port.send({0xA5, 0x6C, 0x02, 0xAE}, services.udp.local_port);
+    const auto reply = wait_reply_from(state, services, device, clock.now_ms() + 2000, 8,
                                        [](const Datagram& d) { return d.bytes.size() == 4; });
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->bytes[2], 0x02);
+    EXPECT_EQ(reply->from, (Ipv4Endpoint{kLoopback, other_port.port()}));
     close_udp_socket(state);
 }
 

@@ -37,6 +37,7 @@ public:
     long long bytes_waiting() override { return open_ ? 0 : -1; }
     long long read(std::uint8_t*, std::size_t) override { return 0; }
     void purge() override {}
+    bool wait_readable(std::chrono::milliseconds) override { return false; }
 
 private:
     bool& open_;
