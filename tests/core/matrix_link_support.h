@@ -6,31 +6,9 @@
 
 #include "matrix_support.h"
 #include "support/loopback_rig.h"
+#include "support/sim_faults.h"
 
 namespace kv::test {
-
-// Faults by name.
-inline sim::Faults flipped_byte(std::size_t at) {
-    sim::Faults f;
-    f.flip_byte = at;
-    return f;
-}
-inline sim::Faults delayed(int ms) {
-    sim::Faults f;
-    f.delay_ms = ms;
-    return f;
-}
-inline sim::Faults in_pieces(std::size_t size, int gap_ms) {
-    sim::Faults f;
-    f.chunk_size = size;
-    f.chunk_gap_ms = gap_ms;
-    return f;
-}
-inline sim::Faults silent() {
-    sim::Faults f;
-    f.no_reply = true;
-    return f;
-}
 
 inline sim::MatrixDevice switcher_with(std::array<std::uint8_t, 8> routes) {
     sim::MatrixDevice device;

@@ -217,6 +217,18 @@ INSTANTIATE_TEST_SUITE_P(
                     BadReply{"none", test::silent()}),
     [](const testing::TestParamInfo<BadReply>& info) { return std::string(info.param.name); });
 
+// The progress bar is sized for the bound; a silent switcher on the line holds
+// the window no longer.
+TEST_F(RouteReadBack, ASilentSwitcherOnTheLineIsWaitedForTheBoundOnly) {
+    auto device = switcher_on_line();
+    device->set_faults(test::silent());
+    const auto start = clock.now_ms();
+    EXPECT_FALSE(read_routes(state, services, view));
+    const auto took = clock.now_ms() - start;
+    EXPECT_GE(took, route_read_back_bound_ms(kModeSerial));
+    EXPECT_LT(took, route_read_back_bound_ms(kModeSerial) + 100);
+}
+
 // Plays the switcher on a pseudo-terminal by hand, so bytes can be left on the
 // line before the request.
 class ReadBackOnARawLine : public RouteReadBack {
