@@ -238,7 +238,7 @@ void CVENTALISDlg::open_device_page() {
     if (choice == PageChoice::Matrix) {
         page = new CClass_matrix_control(state_, services_, this);
     } else if (choice == PageChoice::Multiviewer) {
-        page = new CClass_16view_dlg(this);
+        page = new CClass_16view_dlg(state_, services_, this);
     }
     if (page == nullptr) {
         return;

@@ -22,6 +22,26 @@ void EnterEscapeFilter::watch(QObject* object) {
     }
 }
 
+namespace {
+
+constexpr char kKeepsKeys[] = "kv_keeps_enter_and_escape";
+
+// Whether `widget`, or a page around it inside `window`, handles the keys itself.
+bool inside_page_that_keeps_keys(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* w = widget; w != nullptr && w != window; w = w->parentWidget()) {
+        if (w->property(kKeepsKeys).toBool()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void EnterEscapeFilter::keeps_enter_and_escape(QWidget* page) {
+    page->setProperty(kKeepsKeys, true);
+}
+
 bool EnterEscapeFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ChildAdded) {
         QObject* child = static_cast<QChildEvent*>(event)->child();
@@ -35,6 +55,9 @@ bool EnterEscapeFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     // Popups (an open list) belong to their own window and keep their keys.
     if (static_cast<QWidget*>(watched)->window() != window_->window()) {
+        return false;
+    }
+    if (inside_page_that_keeps_keys(static_cast<QWidget*>(watched), window_)) {
         return false;
     }
     const int key = static_cast<QKeyEvent*>(event)->key();

@@ -22,6 +22,7 @@ CClass_matrix_child_function::CClass_matrix_child_function(MainState& state, Ser
                                                            MatrixKeys& keys, QWidget* page)
     : QWidget(page), state_(state), services_(services), keys_(keys) {
     setObjectName("matrix_function_panel");
+    setAttribute(Qt::WA_NoMousePropagation);
     new EnterEscapeFilter(this, " mian  esc  \n");
     place_buttons();
     read_routes();

@@ -22,6 +22,8 @@ constexpr std::uint8_t kFunctionPanel = 1;
 CClass_matrix_control::CClass_matrix_control(MainState& state, Services& services, QWidget* parent)
     : QWidget(parent), state_(state), services_(services) {
     setObjectName("matrix_page");
+    // A press between the keys is the page's own: it must not drag the window.
+    setAttribute(Qt::WA_NoMousePropagation);
     new EnterEscapeFilter(this, " mian  esc  \n");
     const MatrixPageLayout layout = matrix_page_layout(state_.m_dpi_x, state_.m_dpi_y);
     place_keys(layout);

@@ -1,18 +1,65 @@
 #pragma once
 
+#include <QPointer>
+#include <QRect>
 #include <QWidget>
+#include <cstdint>
+
+#include "multiview/preview.h"
+
+namespace kv {
+struct MainState;
+struct Services;
+}  // namespace kv
 
 namespace kv::ui {
 
-// The multiviewer's page in the main window's page area.
-class CClass_16view_dlg : public QWidget {
+class BitmapButton;
+
+// The multiviewer's page in the main window's page area: four tabs, one live
+// sub-page in the page rectangle, and the layout preview at (5, 40). Drawn in
+// design pixels at every dpi. It holds no device state; the preview is drawn
+// from the shared record.
+class CClass_16view_dlg : public QWidget, public PreviewScreen {
     Q_OBJECT
 
 public:
-    explicit CClass_16view_dlg(QWidget* parent);
+    // Tab numbers; 1 and 4 belong to buttons nothing shows.
+    static constexpr int kControlTab = 2;
+    static constexpr int kUmdTab = 3;
+    static constexpr int kColorTab = 5;
+    static constexpr int kSettingTab = 6;
+
+    static constexpr QRect kPreviewArea{5, 40, 720, 480};
+    static constexpr QRect kPageRect{750, 105, 490, 420};
+
+    CClass_16view_dlg(MainState& state, Services& services, QWidget* parent);
+
+    void switch_tab(int tab);
+    int current_tab() const { return m_cur_tab; }
+    QWidget* sub_page() const { return m_sub_page.data(); }
+    QRect page_rect() const { return m_page_rect; }
+    BitmapButton* tab_button(int tab) const;
+
+    void repaint_preview() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void record_preview_rect();
+    QWidget* create_sub_page(int tab);
+
+    MainState& state_;
+    Services& services_;
+    BitmapButton* m_tab_control = nullptr;
+    BitmapButton* m_tab_umd = nullptr;
+    BitmapButton* m_tab_color = nullptr;
+    BitmapButton* m_tab_setting = nullptr;
+    QRect m_page_rect;
+    int m_cur_tab = -1;
+    QPointer<QWidget> m_sub_page;
 };
 
 }  // namespace kv::ui

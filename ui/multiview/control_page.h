@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "multiview/layout_page.h"
+
+class QComboBox;
+class QLabel;
+
+namespace kv {
+struct MainState;
+struct Services;
+class PreviewScreen;
+}  // namespace kv
+
+namespace kv::ui {
+
+class BitmapButton;
+class CMyGroupBox;
+
+// The layout and window-source page: seven layout buttons and the sixteen
+// WIN source lists. Every creation reads the unit's whole state back first.
+class CClass_16view_control : public QWidget, private LayoutPageView {
+    Q_OBJECT
+
+public:
+    CClass_16view_control(MainState& state, Services& services, PreviewScreen& preview,
+                          QWidget* frame);
+
+    BitmapButton* layout_button(int layout_number) const;
+    QComboBox* source_list(int window) const;
+    QLabel* window_label(int window) const;
+    int highlighted_layout() const { return page_.highlighted; }
+
+    void on_layout_button(int layout_number);
+    void on_source_chosen(int window, int entry);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void show_layout_button(int layout_number, bool selected) override;
+    void enable_window(int window, bool enabled) override;
+
+    void create_controls();
+    void read_back();
+    void fill_lists();
+    void show_source(int window);
+
+    MainState& state_;
+    Services& services_;
+    PreviewScreen& preview_;
+    LayoutPageState page_;
+    CMyGroupBox* m_group = nullptr;
+    std::array<BitmapButton*, 7> m_layout_buttons{};
+    std::array<QLabel*, 16> m_window_labels{};
+    std::array<QComboBox*, 16> m_source_lists{};
+    QComboBox* m_mode_list = nullptr;
+    QComboBox* m_resolution_list = nullptr;
+    QComboBox* m_resolution_enable_list = nullptr;
+    QComboBox* m_window_index_list = nullptr;
+};
+
+}  // namespace kv::ui

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+namespace kv {
+struct MainState;
+struct Services;
+class PreviewScreen;
+}  // namespace kv
+
+namespace kv::ui {
+
+// The multiviewer's sub-page for the unit-wide settings: resolution, audio, border, lock, defaults, IP.
+class CClass_16view_set : public QWidget {
+    Q_OBJECT
+
+public:
+    CClass_16view_set(MainState& state, Services& services, PreviewScreen& preview, QWidget* frame);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    MainState& state_;
+    Services& services_;
+    PreviewScreen& preview_;
+};
+
+}  // namespace kv::ui

@@ -1,0 +1,21 @@
+#include "multiview/umd_page.h"
+
+#include <QPainter>
+
+#include "controls/key_filter.h"
+#include "multiview/sub_page.h"
+
+namespace kv::ui {
+
+CClass_16view_umd::CClass_16view_umd(MainState& state, Services& services, PreviewScreen& preview, QWidget* frame)
+    : QWidget(frame), state_(state), services_(services), preview_(preview) {
+    set_up_sub_page(this, "umd_page");
+    new EnterEscapeFilter(this, " mian  esc  \n");
+}
+
+void CClass_16view_umd::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint_sub_page(this, painter);
+}
+
+}  // namespace kv::ui
