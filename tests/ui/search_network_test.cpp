@@ -8,6 +8,8 @@
 #include "multiview/multiview_page.h"
 #include "search_support.h"
 #include "sim/hub.h"
+#include "support/hex.h"
+#include "support/sim_faults.h"
 
 namespace kv::ui {
 namespace {
@@ -47,24 +49,6 @@ TEST_F(NetworkSearch, OneSwitcherIsListedWithItsAddressAndItsPageOpens) {
     EXPECT_FALSE(state.m_udpSockfd);
 }
 
-TEST_F(NetworkSearch, NamesAreShownAsPlainTextWhateverTheirBytes) {
-    sim::MatrixDevice odd;
-    odd.name = {'<', 'b', '>', '%', 's', 0xE9, '<', '/', 'b', '>'};
-    answer_with_one(odd);
-    scan();
-    ASSERT_EQ(device_list()->count(), 1);
-    EXPECT_EQ(device_list()->itemText(0), QString::fromLatin1("<b>%s\xE9</b>_127.0.0.1"));
-}
-
-TEST_F(NetworkSearch, TwoSwitchersAreListedInArrivalOrderAndTheFirstPageOpens) {
-    answer_with(sim::Hub::make_matrices(2, simulator.log()));
-    scan();
-    EXPECT_EQ(entries(), (QStringList{"MATRIX1_127.0.0.1", "MATRIX2_127.0.0.2"}));
-    EXPECT_EQ(status(), "Connected - 2 ");
-    EXPECT_EQ(state.m_device_index, 0);
-    EXPECT_NE(qobject_cast<CClass_matrix_control*>(window().page()), nullptr);
-}
-
 TEST_F(NetworkSearch, AllOf128SwitchersAnsweringAtOnceAreListed) {
     answer_with(sim::Hub::make_matrices(128, simulator.log()));
     scan();
@@ -78,16 +62,6 @@ TEST_F(NetworkSearch, AllOf128SwitchersAnsweringAtOnceAreListed) {
     EXPECT_EQ(addresses.size(), 128);
 }
 
-TEST_F(NetworkSearch, AMultiviewerOverTheNetworkIsNotListed) {
-    answer_with({simulator.add_multiviewer()});
-    scan();
-    EXPECT_EQ(entries(), QStringList{"No Device Found"});
-    EXPECT_EQ(status(), "No Device Connected ");
-    EXPECT_EQ(state.m_device_index, -1);
-    EXPECT_EQ(window().page(), nullptr);
-    EXPECT_GE(simulator.log()->size(), 1u) << "the multiviewer did hear the request";
-}
-
 TEST_F(NetworkSearch, NothingAnsweringGivesNoDeviceFoundAfterTheWholeWindow) {
     services.udp.device_port = test::free_udp_port();
     kv::test::TraceCapture traces;
@@ -98,18 +72,6 @@ TEST_F(NetworkSearch, NothingAnsweringGivesNoDeviceFoundAfterTheWholeWindow) {
     EXPECT_EQ(status(), "No Device Connected ");
     EXPECT_EQ(window().page(), nullptr);
     EXPECT_TRUE(traces.contains("time over \n"));
-}
-
-TEST_F(NetworkSearch, JunkAndLateRepliesDoNotCrowdOutGoodOnes) {
-    sim::MatrixDevice noisy;
-    auto device = simulator.add_matrix(noisy);
-    sim::Faults faults;
-    faults.junk_count = 200;
-    faults.delay_ms = 300;
-    device->set_faults(faults);
-    answer_with({device});
-    scan();
-    EXPECT_EQ(entries(), QStringList{"MATRIX_127.0.0.1"});
 }
 
 TEST_F(NetworkSearch, ALocalPortHeldElsewhereShowsCreateSocketErrAndChangesNothing) {
@@ -125,38 +87,6 @@ TEST_F(NetworkSearch, ALocalPortHeldElsewhereShowsCreateSocketErrAndChangesNothi
     EXPECT_TRUE(traces.contains("create socket fail \n"));
     EXPECT_EQ(device_list()->count(), 0);
     EXPECT_EQ(status(), "No Device Connected ");
-    EXPECT_EQ(state.m_device_index, -1);
-    EXPECT_EQ(window().page(), nullptr);
-}
-
-TEST_F(NetworkSearch, ANewSearchClosesThePageAndClearsEveryRecord) {
-    answer_with(sim::Hub::make_matrices(3, simulator.log()));
-    scan();
-    ASSERT_EQ(device_list()->count(), 3);
-    QPointer<QWidget> first_page = window().page();
-    simulator.stop();
-    scan();
-    EXPECT_TRUE(first_page.isNull());
-    EXPECT_EQ(entries(), QStringList{"No Device Found"});
-    for (const DeviceRecord& r : state.m_device_list) {
-        EXPECT_TRUE(r.address_text().empty());
-    }
-}
-
-TEST_F(NetworkSearch, ChoosingAnEntryOpensItsDeviceAndNoDeviceFoundSelectsNothing) {
-    answer_with(sim::Hub::make_matrices(2, simulator.log()));
-    scan();
-    QPointer<QWidget> first_page = window().page();
-    ASSERT_FALSE(first_page.isNull());
-    choose_entry(1);
-    EXPECT_EQ(state.m_device_index, 1);
-    EXPECT_TRUE(first_page.isNull()) << "a new choice replaces the page";
-    EXPECT_NE(qobject_cast<CClass_matrix_control*>(window().page()), nullptr);
-
-    simulator.stop();
-    scan();
-    ASSERT_EQ(entries(), QStringList{"No Device Found"});
-    choose_entry(0);
     EXPECT_EQ(state.m_device_index, -1);
     EXPECT_EQ(window().page(), nullptr);
 }
@@ -191,6 +121,145 @@ TEST_F(NetworkSearch, TheWindowShowsItIsBusyAndHoldsInputWhileItWaits) {
         discovery_requests += entry.bytes.size() > 16 && entry.bytes[16] == 0xFF ? 1 : 0;
     }
     EXPECT_EQ(discovery_requests, 1) << "one discovery request on the wire";
+}
+
+// The same search on memory links and a test clock: its logic, without sitting
+// through the two seconds each time.
+class NetworkSearchOnATestClock : public testing::Test, protected test::MemoryPanelFixture {
+protected:
+    // Devices answering from 10.0.0.1, 10.0.0.2, ...
+    void answer_with(std::vector<std::shared_ptr<sim::Device>> devices) {
+        std::uint32_t address = 0x0A000001;
+        for (auto& d : devices) {
+            network.attach(d, address++);
+            devices_.push_back(std::move(d));
+        }
+    }
+    std::shared_ptr<sim::Device> answer_with_one(sim::MatrixDevice device) {
+        auto d = std::make_shared<sim::Device>(device, log);
+        answer_with({d});
+        return d;
+    }
+    void silence_all() {
+        for (auto& d : devices_)
+            d->set_faults(kv::test::silent());
+    }
+    void scan() { QTest::mouseClick(window().scan_button(), Qt::LeftButton); }
+    QString status() { return window().status_text()->text(); }
+
+    std::shared_ptr<sim::CommandLog> log = std::make_shared<sim::CommandLog>();
+    std::vector<std::shared_ptr<sim::Device>> devices_;
+};
+
+TEST_F(NetworkSearchOnATestClock, NamesAreShownAsPlainTextWhateverTheirBytes) {
+    sim::MatrixDevice odd;
+    odd.name = {'<', 'b', '>', '%', 's', 0xE9, '<', '/', 'b', '>'};
+    answer_with_one(odd);
+    scan();
+    ASSERT_EQ(device_list()->count(), 1);
+    EXPECT_EQ(device_list()->itemText(0), QString::fromLatin1("<b>%s\xE9</b>_10.0.0.1"));
+}
+
+TEST_F(NetworkSearchOnATestClock, TwoSwitchersAreListedInArrivalOrderAndTheFirstPageOpens) {
+    auto two = sim::Hub::make_matrices(2, log);
+    two[0]->set_faults(kv::test::delayed(30));  // the second answers first
+    answer_with(two);
+    scan();
+    EXPECT_EQ(entries(), (QStringList{"MATRIX2_10.0.0.2", "MATRIX1_10.0.0.1"}));
+    EXPECT_EQ(status(), "Connected - 2 ");
+    EXPECT_EQ(state.m_device_index, 0);
+    EXPECT_EQ(state.m_device_list[0].device_number, 2);
+    EXPECT_NE(qobject_cast<CClass_matrix_control*>(window().page()), nullptr);
+}
+
+TEST_F(NetworkSearchOnATestClock, AMultiviewerOverTheNetworkIsNotListed) {
+    auto unit = std::make_shared<sim::Device>(sim::MultiviewerDevice{}, log);
+    answer_with({unit});
+    scan();
+    EXPECT_EQ(entries(), QStringList{"No Device Found"});
+    EXPECT_EQ(status(), "No Device Connected ");
+    EXPECT_EQ(state.m_device_index, -1);
+    EXPECT_EQ(window().page(), nullptr);
+    EXPECT_GE(log->size(), 1u) << "the multiviewer did hear the request";
+}
+
+TEST_F(NetworkSearchOnATestClock, JunkAndLateRepliesDoNotCrowdOutGoodOnes) {
+    sim::Faults faults;
+    faults.junk_count = 200;
+    faults.delay_ms = 300;
+    answer_with_one({})->set_faults(faults);
+    scan();
+    EXPECT_EQ(entries(), QStringList{"MATRIX_10.0.0.1"});
+}
+
+TEST_F(NetworkSearchOnATestClock, ANewSearchClosesThePageAndClearsEveryRecord) {
+    answer_with(sim::Hub::make_matrices(3, log));
+    scan();
+    ASSERT_EQ(device_list()->count(), 3);
+    QPointer<QWidget> first_page = window().page();
+    silence_all();
+    scan();
+    EXPECT_TRUE(first_page.isNull());
+    EXPECT_EQ(entries(), QStringList{"No Device Found"});
+    for (const DeviceRecord& r : state.m_device_list) {
+        EXPECT_TRUE(r.address_text().empty());
+    }
+}
+
+TEST_F(NetworkSearchOnATestClock, ChoosingAnEntryOpensItsDeviceAndNoDeviceFoundSelectsNothing) {
+    answer_with(sim::Hub::make_matrices(2, log));
+    scan();
+    QPointer<QWidget> first_page = window().page();
+    ASSERT_FALSE(first_page.isNull());
+    choose_entry(1);
+    EXPECT_EQ(state.m_device_index, 1);
+    EXPECT_TRUE(first_page.isNull()) << "a new choice replaces the page";
+    EXPECT_NE(qobject_cast<CClass_matrix_control*>(window().page()), nullptr);
+
+    silence_all();
+    scan();
+    ASSERT_EQ(entries(), QStringList{"No Device Found"});
+    choose_entry(0);
+    EXPECT_EQ(state.m_device_index, -1);
+    EXPECT_EQ(window().page(), nullptr);
+}
+
+// Replies exactly as given, in order: each is taken or left by the search's rules.
+TEST_F(NetworkSearchOnATestClock, EachRawReplyIsTakenOrLeftByTheSearchsRules) {
+    using kv::test::from_hex;
+    // The 26-byte reply of switcher AB, number 3, checksum bytes left as 00 00.
+    const auto ab =
+        from_hex("A5 6C 1A 00 82 03 01 00 00 00 00 00 00 00 00 00 FF 00 41 42 2D 00 2D 00 00 AE");
+    auto multiviewer = ab;
+    multiviewer[4] = 0xA1;
+    // Two markers: two entries with the same address, the second name longer.
+    const std::vector<std::uint8_t> two_names_data = {0,   'C', 'D', '-', 'x', '-',
+                                                      'E', 'F', '-', 0,   '-'};
+    auto two_names = build_frame(0x82, 7, 1, 0xFF, two_names_data.data(), two_names_data.size());
+    // Longer than a discovery reply can be: left, whatever it holds.
+    std::vector<std::uint8_t> long_data(200, 'Z');
+    long_data[0] = 0;
+    long_data[5] = '-';
+    long_data[7] = '-';
+    auto too_long = build_frame(0x82, 9, 1, 0xFF, long_data.data(), long_data.size());
+    const auto short_reply =
+        from_hex("A5 6C 15 00 82 03 01 00 00 00 00 00 00 00 00 00 FF 00 00 00 AE");
+    const auto junk = from_hex("01 02 03");
+    std::int64_t at = clock.now_us() + 1000;
+    for (const Bytes* reply : std::initializer_list<const Bytes*>{&junk, &multiviewer, &too_long,
+                                                                  &short_reply, &ab, &two_names}) {
+        network.deliver_at(at += 1000, Datagram{*reply, {0x0A000001, 7000}});
+    }
+
+    scan();
+
+    EXPECT_EQ(entries(), (QStringList{"AB_10.0.0.1", "CD_10.0.0.1", "CD-x-EF_10.0.0.1"}));
+    EXPECT_EQ(window().status_text()->text(), "Connected - 3 ");
+    EXPECT_EQ(state.m_device_list[0].device_number, 3);
+    EXPECT_EQ(state.m_device_list[0].device_type, 0x82);
+    EXPECT_EQ(state.m_device_list[1].device_number, 7);
+    EXPECT_EQ(state.m_device_list[2].address_text(), "10.0.0.1");
+    EXPECT_TRUE(state.m_device_list[3].address_text().empty());
 }
 
 }  // namespace

@@ -7,16 +7,22 @@
 #include "app/main_window.h"
 #include "controls/bitmap_button.h"
 #include "support/loopback_rig.h"
+#include "support/memory_links.h"
 
 namespace kv::ui::test {
 
 using kv::test::free_udp_port;
 using kv::test::kLoopback;
 
-// The panel's window on the loopback rig: real sockets, a recorder for the
-// operator's message boxes, the simulator standing in for the devices.
-class PanelFixture : public kv::test::LoopbackRig {
+// The panel's window on a rig: the loopback rig (real sockets and a pty, the
+// simulator's front ends as the devices, the real clock) or the memory rig
+// (memory links on a test clock, for the logic of the long waits).
+template <typename Rig>
+class PanelOn : public Rig {
 public:
+    using Rig::services;
+    using Rig::state;
+
     CVENTALISDlg& window() {
         if (!window_) {
             window_ = std::make_unique<CVENTALISDlg>(state, services);
@@ -48,5 +54,8 @@ public:
 private:
     std::unique_ptr<CVENTALISDlg> window_;
 };
+
+using PanelFixture = PanelOn<kv::test::LoopbackRig>;
+using MemoryPanelFixture = PanelOn<kv::test::MemoryRig>;
 
 }  // namespace kv::ui::test
