@@ -253,3 +253,28 @@ TEST_F(MultiviewControlPage, APressOnThePageDoesNotDragTheWindow) {
 
 }  // namespace
 }  // namespace kv::ui
+
+namespace kv::ui {
+namespace {
+
+// The main window scales with the screen's dpi; the multiviewer page and its
+// sub-pages keep their design pixels, dialog-unit controls included.
+class MultiviewPageAt144Dpi : public testing::Test, protected test::MultiviewPageFixture {};
+
+TEST_F(MultiviewPageAt144Dpi, TheFrameAndItsPagesKeepTheirDesignPixels) {
+    unit_on_line(nine_windows());
+    ASSERT_NE(choose_device(), nullptr);
+    ASSERT_EQ(state.m_dpi_x, 144);
+    EXPECT_EQ(frame()->geometry().topLeft(), QPoint(30, 240)) << "the page area is scaled";
+    EXPECT_EQ(child<BitmapButton>("control_tab")->geometry(), QRect(748, 25, 80, 75));
+    EXPECT_EQ(child<BitmapButton>("setting_tab")->geometry(), QRect(1012, 25, 92, 75));
+    EXPECT_EQ(control_page()->geometry(), QRect(750, 105, 490, 420));
+    EXPECT_EQ(child<BitmapButton>("layout_button_7")->geometry(), QRect(40, 270, 80, 57));
+    EXPECT_EQ(child<QComboBox>("source_list_1")->geometry(), QRect(336, 23, 99, 20));
+    EXPECT_EQ(child<QLabel>("win_label_1")->font().pixelSize(), kDialogFontPixels);
+    EXPECT_EQ(layout_pictures(), layouts_with(5));
+    EXPECT_EQ(preview_pixel(frame(), 360, 60), kInnerFill);
+}
+
+}  // namespace
+}  // namespace kv::ui
