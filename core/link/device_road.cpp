@@ -60,4 +60,10 @@ bool send_to_selected(MainState& state, const Services& services, const std::uin
     return target && send_command(state, services, *target, bytes, count, pause_ms);
 }
 
+bool send_frame_to_selected(MainState& state, const Services& services,
+                            const std::function<Bytes(const FrameHeader&)>& build) {
+    const auto target = selected_target(state);
+    return target && send_command(state, services, *target, build(frame_header(*target)));
+}
+
 }  // namespace kv

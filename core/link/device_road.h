@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "app/main_state.h"
@@ -45,5 +46,10 @@ bool send_command(MainState& state, const Services& services, const DeviceTarget
 // mode that names no link.
 bool send_to_selected(MainState& state, const Services& services, const std::uint8_t* bytes,
                       std::size_t count, int pause_ms);
+
+// Builds a frame with the header of the selected target and sends it there with
+// the frame pause; false for a mode that names no link.
+bool send_frame_to_selected(MainState& state, const Services& services,
+                            const std::function<Bytes(const FrameHeader&)>& build);
 
 }  // namespace kv

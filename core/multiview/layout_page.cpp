@@ -8,16 +8,6 @@
 namespace kv {
 namespace {
 
-bool send_frame(MainState& state, const Services& services, const Bytes& frame) {
-    const auto target = selected_target(state);
-    return target && send_command(state, services, *target, frame);
-}
-
-FrameHeader selected_header(const MainState& state) {
-    const auto target = selected_target(state);
-    return target ? frame_header(*target) : FrameHeader{};
-}
-
 // A read-back that has just ended lets the page's own first selection through
 // whatever the lock says; it counts once.
 bool lock_allows(MainState& state) {
@@ -67,7 +57,8 @@ bool send_layout(MainState& state, const Services& services, PreviewScreen& scre
     if (!windows) {
         return false;
     }
-    if (!send_frame(state, services, build_set_layout_frame(selected_header(state), *windows))) {
+    const auto frame = [&](const FrameHeader& h) { return build_set_layout_frame(h, *windows); };
+    if (!send_frame_to_selected(state, services, frame)) {
         return false;
     }
     record_field(state, mv::ventalis_mode_type) = static_cast<std::uint8_t>(layout_index);
@@ -84,9 +75,10 @@ bool set_window_source(MainState& state, const Services& services, int window, i
         return false;
     }
     const auto source = static_cast<std::uint8_t>(entry + 1);
-    const Bytes frame = build_window_source_frame(selected_header(state), source,
-                                                  static_cast<std::uint8_t>(window));
-    if (!send_frame(state, services, frame)) {
+    const auto frame = [&](const FrameHeader& h) {
+        return build_window_source_frame(h, source, static_cast<std::uint8_t>(window));
+    };
+    if (!send_frame_to_selected(state, services, frame)) {
         return false;
     }
     state.m_cur_window_index = static_cast<std::uint8_t>(window);

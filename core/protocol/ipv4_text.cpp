@@ -76,39 +76,55 @@ std::string_view trim_blanks(std::string_view part) {
 
 }  // namespace
 
-NewDeviceAddress check_new_device_address(std::string_view typed) {
+Ipv4Field read_ipv4_field(std::string_view typed, const std::string& name) {
+    const auto fails = [](std::string problem) {
+        return Ipv4Field{std::nullopt, std::move(problem)};
+    };
+    if (std::all_of(typed.begin(), typed.end(), [](char c) { return c == ' ' || c == '.'; })) {
+        return fails("The " + name + " is blank.");
+    }
     Ipv4Octets octets{};
-    std::size_t part_index = 0;
+    std::size_t parts = 0;
     std::size_t begin = 0;
     for (;;) {
         const std::size_t dot = typed.find('.', begin);
         const std::string_view part =
             trim_blanks(typed.substr(begin, dot == std::string_view::npos ? dot : dot - begin));
-        if (part_index == 4) {
-            return {std::nullopt, "The IP address has more than four parts."};
+        if (parts == 4) {
+            return fails("The " + name + " has more than four parts.");
         }
         if (part.empty()) {
-            return {std::nullopt, "The IP address is incomplete: every part needs a number."};
+            return fails("The " + name + " is incomplete: every part needs a number.");
         }
         unsigned value = 0;
         for (char c : part) {
             if (c < '0' || c > '9') {
-                return {std::nullopt, "The IP address may hold only digits and dots."};
+                return fails("The " + name + " may hold only digits and dots.");
             }
             value = value * 10 + static_cast<unsigned>(c - '0');
-            if (value > 255) {
-                return {std::nullopt, "Each part of the IP address must be between 0 and 255."};
+            // A field holds three digits a part; more is a typing slip, not a number.
+            if (value > 255 || part.size() > 3) {
+                return fails("Each part of the " + name + " must be a number from 0 to 255.");
             }
         }
-        octets[part_index++] = static_cast<std::uint8_t>(value);
+        octets[parts++] = static_cast<std::uint8_t>(value);
         if (dot == std::string_view::npos) {
             break;
         }
         begin = dot + 1;
     }
-    if (part_index != 4) {
-        return {std::nullopt, "The IP address is incomplete: it needs four parts."};
+    if (parts != 4) {
+        return fails("The " + name + " is incomplete: it needs four parts.");
     }
+    return {octets, std::string()};
+}
+
+NewDeviceAddress check_new_device_address(std::string_view typed) {
+    const Ipv4Field field = read_ipv4_field(typed, "IP address");
+    if (!field.octets) {
+        return {std::nullopt, field.problem};
+    }
+    const Ipv4Octets& octets = *field.octets;
     if (octets[0] == 0) {
         return {std::nullopt, "A device cannot take an address that starts with 0."};
     }

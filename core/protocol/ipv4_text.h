@@ -28,6 +28,17 @@ bool is_unicast_destination(std::uint32_t host_order,
 
 namespace kv {
 
+// An address field as the operator filled it in, read part by part: blanks
+// around a part are ignored (a masked field shows an empty part as blanks),
+// leading zeros are decimal. `problem` says what is wrong, naming the field as
+// `name`, when `octets` is empty.
+struct Ipv4Field {
+    std::optional<Ipv4Octets> octets;
+    std::string problem;
+};
+
+Ipv4Field read_ipv4_field(std::string_view typed, const std::string& name);
+
 // What the operator typed as a device's new address, read part by part (blanks
 // around a part are ignored, leading zeros are decimal). `problem` says what is
 // wrong when `address` is empty.

@@ -1,6 +1,12 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
+
+#include "multiview/color_ops.h"
+
+class QComboBox;
+class QLabel;
 
 namespace kv {
 struct MainState;
@@ -10,20 +16,38 @@ class PreviewScreen;
 
 namespace kv::ui {
 
+class CMyGroupBox;
+
 // The multiviewer's sub-page for the UMD and resolution colours, per window or for all.
+// It holds nothing of its own: the channels and colours live in the shared record.
 class CClass_16view_color : public QWidget {
     Q_OBJECT
 
 public:
-    CClass_16view_color(MainState& state, Services& services, PreviewScreen& preview, QWidget* frame);
+    CClass_16view_color(MainState& state, Services& services, PreviewScreen& preview,
+                        QWidget* frame);
+
+    QComboBox* channel_list(ColourGroup group) const;
+    QComboBox* colour_list(ColourList list) const;
+
+    void on_channel_chosen(ColourGroup group, int index);
+    void on_colour_chosen(ColourList list, int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void create_controls();
+    void fill_lists();
+    void show_channel(ColourGroup group);
+    void show_colours(ColourGroup group);
+
     MainState& state_;
     Services& services_;
     PreviewScreen& preview_;
+    CMyGroupBox* m_group = nullptr;
+    std::array<QComboBox*, 2> m_channel_lists{};  // by ColourGroup
+    std::array<QComboBox*, 4> m_colour_lists{};   // by ColourList
 };
 
 }  // namespace kv::ui

@@ -64,9 +64,7 @@ CClass_16view_control::CClass_16view_control(MainState& state, Services& service
 }
 
 void CClass_16view_control::create_controls() {
-    m_group = new CMyGroupBox(this);
-    m_group->setObjectName("layout_group");
-    m_group->setGeometry(5, 5, 480, 410);
+    m_group = add_page_frame(this, "layout_group");
 
     for (int j = 1; j <= mv::kLayouts; ++j) {
         const LayoutButtonLook& look = kLayoutButtons[j - 1];

@@ -1,6 +1,12 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
+#include <cstdint>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
 
 namespace kv {
 struct MainState;
@@ -10,20 +16,52 @@ class PreviewScreen;
 
 namespace kv::ui {
 
+class CMyGroupBox;
+class UmdTextLimit;
+
 // The multiviewer's sub-page for the UMD texts of the sixteen windows and the UMD display.
+// A text goes to the unit when the operator confirms its box with Enter; the
+// page acts on Enter and Esc itself, before the frame around it would swallow them.
 class CClass_16view_umd : public QWidget {
     Q_OBJECT
 
 public:
+    // Boxes take at most this many characters from the operator; a longer text
+    // the program puts in (the unit holds up to 16) is shown and sent whole.
+    static constexpr int kTypedLimit = 10;
+
     CClass_16view_umd(MainState& state, Services& services, PreviewScreen& preview, QWidget* frame);
+
+    QLineEdit* umd_edit(int window) const;
+    QComboBox* umd_display_list() const { return m_umd_display_list; }
+    // The box (0..15) whose text the last Enter sent, or -1 when that Enter was
+    // pressed outside every box (and before the first Enter).
+    int umd_string_index() const { return m_umd_string_index; }
+
+    // Enter addressed to `target`: the text of the box it is sent to, if any.
+    void on_enter(QWidget* target);
+    void on_umd_display_chosen(int entry);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void create_controls();
+    void watch(QObject* object);
+    void show_umd_text(int window);
+    void show_umd_display();
+
     MainState& state_;
     Services& services_;
     PreviewScreen& preview_;
+    std::int8_t m_umd_string_index = -1;
+    CMyGroupBox* m_group = nullptr;
+    QLabel* m_umd_display_label = nullptr;
+    QComboBox* m_umd_display_list = nullptr;
+    std::array<QLabel*, 16> m_umd_labels{};
+    std::array<QLineEdit*, 16> m_umd_edits{};
+    std::array<UmdTextLimit*, 16> m_umd_limits{};
 };
 
 }  // namespace kv::ui

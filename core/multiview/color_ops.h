@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/main_state.h"
+#include "app/services.h"
+#include "multiview/preview.h"
+
+namespace kv {
+
+// The colour page's two groups: the UMD colours follow "Source Channel"
+// (ventalis_umd_color_channel), the resolution colours "Window Channel"
+// (ventalis_resolution_color_window).
+enum class ColourGroup : std::uint8_t { Umd, Resolution };
+
+// The four colour lists.
+enum class ColourList : std::uint8_t { UmdText, UmdBack, ResolutionText, ResolutionBack };
+
+ColourGroup group_of(ColourList list);
+
+// ---- Channels --------------------------------------------------------------
+// A channel index is 0 for every window, k for window k. The lists hold
+// "All Channel" and CH_1 .. CH_n, n being the current layout's window count;
+// a count of 0 or less leaves "All Channel" alone, and no count reaches past
+// the record's 16 windows.
+
+inline constexpr const char* kAllChannel = "All Channel";
+
+// How many entries a channel list holds: 1 + n.
+int colour_channel_entries(const MainState& state);
+// The entries' names, "All Channel" first.
+std::vector<std::string> colour_channel_names(const MainState& state);
+
+// The group's stored channel index.
+std::uint8_t colour_channel(const MainState& state, ColourGroup group);
+
+// Page creation: a stored channel that names no entry of the lists (the layout
+// has fewer windows now) becomes 0, so the next choice goes to every window.
+void settle_colour_channels(MainState& state);
+
+// The operator chose entry `index` of the group's channel list: stores it.
+// Nothing is sent. An index that names no entry (-1 for no selection) stores
+// nothing and returns false.
+bool choose_colour_channel(MainState& state, ColourGroup group, int index);
+
+// The colour a list shows: that of the group's channel window, window 1's for
+// channel 0. -1 (no entry) when the stored code is no colour or the channel
+// names no window.
+int shown_colour(const MainState& state, ColourList list);
+
+// ---- Sending -------------------------------------------------------------------
+// The 22-byte colour frames (0x3B..0x3E) with the group's current channel and
+// `code`, to the selected device over the connection mode's link. True only
+// when the frame went out; a channel outside 0..16 or a code outside 0..15
+// sends nothing.
+
+bool send_umd_text_color(MainState& state, const Services& services, int code);
+bool send_umd_back_color(MainState& state, const Services& services, int code);
+bool send_resolution_text_color(MainState& state, const Services& services, int code);
+bool send_resolution_back_color(MainState& state, const Services& services, int code);
+
+// ---- Colour choices --------------------------------------------------------------
+// The operator chose colour `code` in one of the lists. The frame goes first;
+// only once it went out is the code stored, in every window for channel 0 or
+// in the channel's window, and the preview refreshed where it shows that
+// colour (UMD boxes for the UMD background, resolution boxes for the
+// resolution background; the text colours are not drawn). A frame that did
+// not go out, a channel outside 0..16 or a code outside 0..15 (-1 for no
+// selection) changes nothing. Returns whether the frame went out.
+
+bool choose_umd_text_color(MainState& state, const Services& services, PreviewScreen& screen,
+                           int code);
+bool choose_umd_back_color(MainState& state, const Services& services, PreviewScreen& screen,
+                           int code);
+bool choose_resolution_text_color(MainState& state, const Services& services, PreviewScreen& screen,
+                                  int code);
+bool choose_resolution_back_color(MainState& state, const Services& services, PreviewScreen& screen,
+                                  int code);
+
+// The one of the four above that belongs to `list`.
+bool choose_colour(MainState& state, const Services& services, PreviewScreen& screen,
+                   ColourList list, int code);
+
+}  // namespace kv

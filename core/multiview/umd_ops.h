@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "app/main_state.h"
+#include "app/services.h"
+#include "multiview/preview.h"
+
+namespace kv {
+
+// The UMD page's operations. Each returns whether its command went out (its
+// bytes were handed to the link); the record, the preview and the texts change
+// only when it did.
+
+// Sends the UMD text held for window index + 1 (index 0..15). At most 16 UTF-16
+// code units go out, whatever the text holds. An index outside 0..15 sends
+// nothing. Nothing is stored, and the preview is not redrawn: the preview shows
+// no texts.
+bool send_umd_text(MainState& state, const Services& services, int index);
+
+// The operator confirmed `text` in window index + 1's box: it is sent and, once it
+// went out, stored as that window's text (the part the unit received, at most 16
+// code units). When it could not go out the stored text stays as the unit last
+// had it.
+bool confirm_umd_text(MainState& state, const Services& services, int index,
+                      const std::u16string& text);
+
+// Switches the UMD display of every window. Once it went out, the record's
+// UMD switch and the preview's UMD flag follow it and the preview's UMD boxes
+// are redrawn.
+bool send_umd_enable(MainState& state, const Services& services, PreviewScreen& screen, bool on);
+
+}  // namespace kv

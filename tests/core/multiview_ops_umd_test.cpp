@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "multiview/multiview_state.h"
+#include "multiview/preview.h"
+#include "multiview/umd_ops.h"
+#include "multiview_support.h"
+#include "sim/device.h"
+#include "sim/multiviewer_device.h"
+#include "support/hex.h"
+#include "support/memory_links.h"
+
+namespace kv {
+namespace {
+
+using test::to_hex;
+
+constexpr std::uint32_t kUnitAddress = 0x0A000007;  // 10.0.0.7
+
+enum class Line { Network, Serial };
+
+// A multiviewer behind the memory links, the record naming it over one link.
+class UmdOps : public testing::Test, protected test::MemoryRig {
+protected:
+    void use(Line link) {
+        unit = std::make_shared<sim::Device>(sim::MultiviewerDevice{});
+        if (link == Line::Network) {
+            network.attach(unit, kUnitAddress);
+            list_device("10.0.0.7", 0xA1, 0x01);
+        } else {
+            line.attach(unit);
+            list_serial_device(0xA1);
+        }
+    }
+    // Everything the panel sent, one frame each.
+    std::vector<std::string> sent() {
+        std::vector<std::string> frames;
+        for (const auto& datagram : network.sent)
+            frames.push_back(to_hex(datagram.bytes));
+        if (!line.written.empty())
+            frames.push_back(to_hex(line.written));
+        return frames;
+    }
+    sim::MultiviewerDevice device() { return *unit->multiviewer(); }
+
+    std::shared_ptr<sim::Device> unit;
+    test::CountingScreen screen;
+};
+
+// ---- send_umd_text ------------------------------------------------------------
+
+struct TextRow {
+    const char* name;
+    Line link;
+    int index;
+    std::u16string text;
+    std::string frame;
+};
+void PrintTo(const TextRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class UmdTextFrames : public UmdOps, public testing::WithParamInterface<TextRow> {};
+
+TEST_P(UmdTextFrames, CarryTheHeldTextForWindowIndexPlusOne) {
+    const TextRow& row = GetParam();
+    use(row.link);
+    state.m_umd_string[static_cast<std::size_t>(row.index)] = row.text;
+
+    EXPECT_TRUE(send_umd_text(state, services, row.index));
+
+    EXPECT_EQ(sent(), std::vector<std::string>{row.frame});
+    EXPECT_EQ(device().umd_text[static_cast<std::size_t>(row.index)], row.text);
+    EXPECT_EQ(screen.repaints, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UmdTextFrames,
+    testing::Values(
+        TextRow{"cam1_window16_serial", Line::Serial, 15, u"CAM1",
+                "A5 6C 24 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 10 01 00 01 00 01 00 01 "
+                "43 00 41 00 4D 00 31 00 69 02 AE"},
+        TextRow{"empty_window3_network", Line::Network, 2, u"",
+                "A5 6C 1C 00 A1 01 01 00 00 00 00 00 00 00 00 00 1E 03 01 00 01 00 01 00 01 "
+                "F5 01 AE"},
+        TextRow{"empty_window3_serial", Line::Serial, 2, u"",
+                "A5 6C 1C 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 03 01 00 01 00 01 00 01 "
+                "52 01 AE"},
+        TextRow{"chinese_window1_network", Line::Network, 0, u"演播室",
+                "A5 6C 22 00 A1 01 01 00 00 00 00 00 00 00 00 00 1E 01 01 00 01 00 01 00 01 "
+                "14 6F AD 64 A4 5B 8C 04 AE"},
+        TextRow{"outside_the_bmp_window3_serial", Line::Serial, 2, u"演播室\U0001F3A5",
+                "A5 6C 26 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 03 01 00 01 00 01 00 01 "
+                "14 6F AD 64 A4 5B 3C D8 A5 DF 87 06 AE"},
+        TextRow{"sixteen_units_window5_network", Line::Network, 4, u"ABCDEFGHIJKLMNOP",
+                "A5 6C 3C 00 A1 01 01 00 00 00 00 00 00 00 00 00 1E 05 01 00 01 00 01 00 01 "
+                "41 00 42 00 43 00 44 00 45 00 46 00 47 00 48 00 49 00 4A 00 4B 00 4C 00 "
+                "4D 00 4E 00 4F 00 50 00 9F 06 AE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UmdOps, NoFrameCarriesMoreThanSixteenCodeUnits) {
+    use(Line::Network);
+    state.m_umd_string[4] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+    EXPECT_TRUE(send_umd_text(state, services, 4));
+
+    ASSERT_EQ(network.sent.size(), 1u);
+    EXPECT_EQ(network.sent[0].bytes.size(), 60u);
+    EXPECT_EQ(device().umd_text[4], u"ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(state.m_umd_string[4], u"ABCDEFGHIJKLMNOPQRSTUVWXYZ") << "sending stores nothing";
+}
+
+TEST_F(UmdOps, AnIndexOutsideTheSixteenBoxesSendsNothing) {
+    use(Line::Serial);
+    for (int index : {-1, 16, 255}) {
+        EXPECT_FALSE(send_umd_text(state, services, index)) << index;
+        EXPECT_FALSE(confirm_umd_text(state, services, index, u"X")) << index;
+    }
+    EXPECT_TRUE(sent().empty());
+}
+
+// ---- confirm_umd_text ---------------------------------------------------------
+
+TEST_F(UmdOps, AConfirmedTextIsStoredOnceItWentOut) {
+    use(Line::Serial);
+    state.m_umd_string[15] = u"SDI 16";
+
+    EXPECT_TRUE(confirm_umd_text(state, services, 15, u"CAM1"));
+
+    EXPECT_EQ(state.m_umd_string[15], u"CAM1");
+    EXPECT_EQ(device().umd_text[15], u"CAM1");
+    EXPECT_EQ(sent(), std::vector<std::string>{
+                          "A5 6C 24 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 10 01 00 01 00 01 "
+                          "00 01 43 00 41 00 4D 00 31 00 69 02 AE"});
+}
+
+TEST_F(UmdOps, AConfirmedTextLongerThanTheUnitHoldsIsStoredAsSent) {
+    use(Line::Network);
+    EXPECT_TRUE(confirm_umd_text(state, services, 0, u"ABCDEFGHIJKLMNOPQRS"));
+    EXPECT_EQ(state.m_umd_string[0], u"ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(device().umd_text[0], u"ABCDEFGHIJKLMNOP");
+}
+
+TEST_F(UmdOps, ATextThatCouldNotGoOutLeavesTheStoredText) {
+    use(Line::Serial);
+    state.m_umd_string[2] = u"SDI 3";
+    state.m_comm.close_port(500);
+
+    EXPECT_FALSE(confirm_umd_text(state, services, 2, u"NEW"));
+    EXPECT_FALSE(send_umd_text(state, services, 2));
+
+    EXPECT_EQ(state.m_umd_string[2], u"SDI 3");
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(device().umd_text[2], u"SDI 3");
+}
+
+TEST_F(UmdOps, WithoutASelectedDeviceNothingIsSentOrStored) {
+    use(Line::Network);
+    state.m_device_index = -1;
+    state.m_umd_string[0] = u"OLD";
+
+    EXPECT_FALSE(confirm_umd_text(state, services, 0, u"NEW"));
+
+    EXPECT_EQ(state.m_umd_string[0], u"OLD");
+    EXPECT_TRUE(sent().empty());
+}
+
+// ---- send_umd_enable ----------------------------------------------------------
+
+struct EnableRow {
+    const char* name;
+    Line link;
+    bool on;
+    std::string frame;
+};
+void PrintTo(const EnableRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class UmdEnableFrames : public UmdOps, public testing::WithParamInterface<EnableRow> {};
+
+TEST_P(UmdEnableFrames, SwitchTheDisplayAndRedrawThePreviewBoxes) {
+    const EnableRow& row = GetParam();
+    use(row.link);
+    // One window, UMD background red: the box sits at (270, 384), 180 x 48.
+    record_field(state, mv::ventalis_mode_type) = 0;
+    window_field(state, mv::ventalis_umd_back_color, 1) = 2;
+    refresh_preview_layout(state, screen);
+    record_field(state, mv::ventalis_umd_enable) = row.on ? 0 : 1;
+    state.m_preview_umd_on = row.on ? 0 : 1;
+    screen.repaints = 0;
+    sim::MultiviewerDevice before = device();
+    before.umd_enable = row.on ? 0 : 1;
+    unit->set_state(before);
+
+    EXPECT_TRUE(send_umd_enable(state, services, screen, row.on));
+
+    EXPECT_EQ(sent(), std::vector<std::string>{row.frame});
+    EXPECT_EQ(record_field(state, mv::ventalis_umd_enable), row.on ? 1 : 0);
+    EXPECT_EQ(state.m_preview_umd_on, row.on ? 1 : 0);
+    EXPECT_EQ(screen.repaints, 1);
+    const PreviewRect box = state.m_preview_umd[0];
+    EXPECT_EQ((std::array{box.left, box.top, box.width, box.height}),
+              (std::array{270, 384, 180, 48}));
+    EXPECT_EQ(state.m_preview_umd_rgb[0], (Rgb{255, 0, 0}));
+    EXPECT_EQ(device().umd_enable, row.on ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switch, UmdEnableFrames,
+    testing::Values(EnableRow{"on_network", Line::Network, true,
+                              "A5 6C 15 00 A1 01 01 00 00 00 00 00 00 00 00 00 36 01 00 02 AE"},
+                    EnableRow{"off_network", Line::Network, false,
+                              "A5 6C 15 00 A1 01 01 00 00 00 00 00 00 00 00 00 36 00 FF 01 AE"},
+                    EnableRow{"on_serial", Line::Serial, true,
+                              "A5 6C 15 00 00 00 00 00 00 00 00 00 00 00 00 00 36 01 5D 01 AE"},
+                    EnableRow{"off_serial", Line::Serial, false,
+                              "A5 6C 15 00 00 00 00 00 00 00 00 00 00 00 00 00 36 00 5C 01 AE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UmdOps, ASwitchThatCouldNotGoOutChangesNothing) {
+    use(Line::Serial);
+    record_field(state, mv::ventalis_mode_type) = 0;
+    refresh_preview_layout(state, screen);
+    screen.repaints = 0;
+    state.m_comm.close_port(500);
+
+    EXPECT_FALSE(send_umd_enable(state, services, screen, true));
+
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(record_field(state, mv::ventalis_umd_enable), 0);
+    EXPECT_EQ(state.m_preview_umd_on, 0);
+    EXPECT_EQ(screen.repaints, 0);
+    EXPECT_EQ(state.m_preview_umd[0].width, 0) << "the UMD boxes were not rebuilt";
+}
+
+}  // namespace
+}  // namespace kv
