@@ -10,6 +10,10 @@
 #include "ports/network_info.h"
 #include "ports/operator_messages.h"
 
+namespace kv::traffic {
+class Tap;
+}
+
 namespace kv {
 
 // Where the network link sends and listens. The protocol's values by default;
@@ -34,6 +38,9 @@ struct Services {
     // Serial lines the system does not list (a simulator's pseudo-terminal),
     // offered beside the system's ports.
     std::vector<std::string> extra_serial_ports;
+    // Where the transports show their bytes to the traffic log; none when they
+    // were not wrapped for it.
+    traffic::Tap* traffic = nullptr;
 };
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
 #include "ports/clock.h"
+#include "traffic/traffic_tap.h"
 
 int main(int argc, char** argv) {
     // Controls are placed in physical pixels from the screen's dpi, so Qt must
@@ -19,7 +20,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("KORVELIN Matrix Control");
     QApplication::setApplicationVersion("1.0.2.0");
 
-    kv::QtDatagramSocketFactory sockets;
+    kv::QtDatagramSocketFactory qt_sockets;
+    // The transports pass their bytes by the traffic log's tap, which costs
+    // nothing while the log is closed.
+    kv::traffic::Tap traffic;
+    kv::traffic::TappedSocketFactory sockets(qt_sockets, traffic);
     kv::QtNetworkInfo network;
     kv::SteadyClock clock;
     kv::ui::MessageBoxMessages messages;
@@ -28,6 +33,7 @@ int main(int argc, char** argv) {
     services.network = &network;
     services.clock = &clock;
     services.messages = &messages;
+    services.traffic = &traffic;
 
     // --demo: simulated devices on this machine, for trying the panel without hardware.
     kv::ui::DemoDevices demo;
@@ -53,7 +59,8 @@ int main(int argc, char** argv) {
     }
 
     kv::MainState state;
-    state.m_comm.set_port(std::make_unique<kv::QtSerialPort>());
+    state.m_comm.set_port(std::make_unique<kv::traffic::TappedSerialPort>(
+        std::make_unique<kv::QtSerialPort>(), traffic));
 
     {
         kv::ui::CVENTALISDlg window(state, services);

@@ -29,6 +29,7 @@
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
 #include "support/trace.h"
+#include "traffic/traffic_window.h"
 
 namespace kv::ui {
 
@@ -78,6 +79,7 @@ CVENTALISDlg::~CVENTALISDlg() {
     services_.while_waiting = nullptr;
     delete m_page.data();
     delete m_pSetConfigure.data();
+    delete traffic_window_.data();
     state_.m_comm.close_port(500);
 }
 
@@ -140,6 +142,16 @@ void CVENTALISDlg::build_window_menu() {
     QAction* about = window_menu_->addAction(QString::fromUtf8("关于 VENTALIS(&A)..."));
     about->setObjectName("about_action");
     connect(about, &QAction::triggered, this, &CVENTALISDlg::show_about);
+    window_menu_->addSeparator();
+    QAction* traffic = window_menu_->addAction("Traffic log");
+    traffic->setObjectName("traffic_log_action");
+    traffic->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    traffic->setShortcutContext(Qt::WidgetShortcut);  // the window's own shortcut below acts
+    traffic->setEnabled(services_.traffic != nullptr);
+    connect(traffic, &QAction::triggered, this, &CVENTALISDlg::show_traffic_log);
+    auto* traffic_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), this);
+    traffic_shortcut->setObjectName("traffic_log_shortcut");
+    connect(traffic_shortcut, &QShortcut::activated, this, &CVENTALISDlg::show_traffic_log);
     // Alt+Space opens the window menu, as on a window with a caption.
     auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(shortcut, &QShortcut::activated, this,
@@ -320,6 +332,22 @@ void CVENTALISDlg::show_window_menu(const QPoint& global_position) {
 void CVENTALISDlg::show_about() {
     CAboutDlg about(this);
     about.exec();
+}
+
+TrafficWindow* CVENTALISDlg::traffic_window() const {
+    return static_cast<TrafficWindow*>(traffic_window_.data());
+}
+
+void CVENTALISDlg::show_traffic_log() {
+    if (services_.traffic == nullptr) {
+        return;
+    }
+    if (!traffic_window_) {
+        traffic_window_ = new TrafficWindow(*services_.traffic, this);
+    }
+    traffic_window_->show();
+    traffic_window_->raise();
+    traffic_window_->activateWindow();
 }
 
 void CVENTALISDlg::paintEvent(QPaintEvent*) {

@@ -20,6 +20,7 @@ namespace kv::ui {
 
 class BitmapButton;
 class CColorButton;
+class TrafficWindow;
 
 // The one main window: a caption-less window over its skin that hosts the
 // device search, the device list and one device page. The shared record and
@@ -67,6 +68,9 @@ public:
     // The window menu with its About item, shown where a system menu would be.
     void show_window_menu(const QPoint& global_position);
     void show_about();
+    // The traffic log, made on first use; only when the transports are tapped.
+    void show_traffic_log();
+    TrafficWindow* traffic_window() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -106,6 +110,7 @@ private:
     QLabel* m_status_text = nullptr;
     QPointer<QWidget> m_page;
     QPointer<CSetConfigure> m_pSetConfigure;
+    QPointer<QWidget> traffic_window_;  // a TrafficWindow
     QMenu* window_menu_ = nullptr;
     QProgressBar* busy_bar_ = nullptr;
     std::int64_t busy_since_ms_ = 0;
