@@ -36,13 +36,21 @@ set(CPACK_GENERATOR "DEB")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "video")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-# The libraries the programs link are found by dpkg-shlibdeps; named here are
-# the ones it cannot see: Qt's platform plugins (without them no window
-# opens) and the font for the Chinese texts.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(KV_DEB_DEPENDS libqt6core6 libqt6network6 libqt6serialport6)
+# dpkg-shlibdeps finds the libraries the programs link, with their versions;
+# named here are what it cannot see: Qt's platform plugins (without them no
+# window opens) and the font for the Chinese texts.
+find_program(KV_DPKG_SHLIBDEPS dpkg-shlibdeps)
+set(KV_DEB_DEPENDS)
+if(KV_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  list(APPEND KV_DEB_DEPENDS libqt6core6 libqt6network6 libqt6serialport6)
+  if(TARGET korvelin-panel)
+    list(APPEND KV_DEB_DEPENDS libqt6gui6 libqt6widgets6 libqt6svg6)
+  endif()
+endif()
 if(TARGET korvelin-panel)
-  list(APPEND KV_DEB_DEPENDS libqt6gui6 libqt6widgets6 libqt6svg6 qt6-qpa-plugins fonts-noto-cjk)
+  list(APPEND KV_DEB_DEPENDS qt6-qpa-plugins fonts-noto-cjk)
 endif()
 list(JOIN KV_DEB_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 include(CPack)

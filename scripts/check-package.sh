@@ -58,7 +58,7 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 echo "depends: $depends"
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6serialport6 libqt6svg6 \
                qt6-qpa-plugins fonts-noto-cjk libc6 libstdc++6; do
-  grep -Eq "(^|, )$package( |,|\$)" <<<"$depends" || fail "the package does not depend on $package"
+  [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the package does not depend on $package"
 done
 
 # The desktop entry names the program and the icon the package installs.
