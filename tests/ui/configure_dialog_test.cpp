@@ -62,7 +62,9 @@ TEST_F(ConfigureDialog, FirstShowsLanWithTheSerialListsOffAndTheDevicesAddress) 
     EXPECT_EQ(d.change_ip_button()->picture_id(), 253);
     EXPECT_EQ(d.connect_button()->geometry(), QRect(175, 260, 200, 50));
     EXPECT_EQ(d.change_ip_button()->geometry(), QRect(175, 120, 200, 50));
-    EXPECT_EQ(d.mode_combo()->geometry(), QRect(180, 35, 180, 30));
+    // 30 is the list's open height; closed it is one line of its font.
+    EXPECT_EQ(d.mode_combo()->geometry(), QRect(180, 35, 180, d.mode_combo()->sizeHint().height()));
+    EXPECT_LT(d.mode_combo()->height(), 30);
     EXPECT_EQ(d.dev_ip_ctrl()->geometry(), QRect(180, 90, 180, 20));
     // Created once; "set" again reuses it where it is.
     d.move(d.pos() + QPoint(30, 20));

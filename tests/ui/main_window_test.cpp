@@ -87,7 +87,11 @@ TEST_F(MainWindowTest, StartsCaptionlessWithItsControlsAtTheirPlacesForTheScreen
     expect_place(child<QWidget>(w, "min_button"), l.min_button);
     expect_place(child<QWidget>(w, "close_button"), l.close_button);
     expect_place(child<QWidget>(w, "status_text"), l.status_text);
-    expect_place(child<QWidget>(w, "device_combo"), l.device_list);
+    // The list's height in the table is its open height; closed it is one line
+    // high (the drop-down tests check both).
+    const QRect list = child<QWidget>(w, "device_combo")->geometry();
+    EXPECT_EQ(list.topLeft(), QPoint(l.device_list.x, l.device_list.y));
+    EXPECT_EQ(list.width(), l.device_list.width);
     expect_place(child<QWidget>(w, "scan_button"), l.scan_button);
     expect_place(child<QWidget>(w, "set_button"), l.set_button);
     expect_place(child<QWidget>(w, "page_area"), l.page_area);

@@ -150,3 +150,30 @@ TEST(ColorButton, EachStatePaintsItsOwnFill) {
 }
 
 }  // namespace
+
+namespace {
+
+// The caption's "height 16" is the font's character cell (ascent plus descent),
+// as a GDI font height is; the glyphs themselves are smaller by the font's
+// internal leading.
+TEST(ColorButton, CaptionFontTakesSixteenPixelsAsItsCellNotItsGlyphs) {
+    const QFont font = CColorButton::caption_font();
+    const QFontMetrics cell(font);
+    EXPECT_LE(cell.height(), 16);
+    EXPECT_GE(cell.height(), 15);
+    EXPECT_LT(font.pixelSize(), 16);
+
+    // Drawn, the "x" is as tall as that font's x-height, a line smaller than
+    // the x-height of glyphs 16 px high.
+    QFont em16 = font;
+    em16.setPixelSize(16);
+    const int em16_x_height = QFontMetrics(em16).xHeight();
+    TitleBar bar;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar.parent));
+    const QRect caption = bounds_of(grab_rgb(bar.close), kGreenCaption, 40);
+    ASSERT_FALSE(caption.isEmpty());
+    EXPECT_LE(caption.height(), cell.xHeight() + 1);
+    EXPECT_LT(caption.height(), em16_x_height);
+}
+
+}  // namespace

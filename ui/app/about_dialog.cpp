@@ -8,6 +8,11 @@
 #include "app/app_icon.h"
 
 namespace kv::ui {
+namespace {
+
+const QSize kTemplateSize(255, 101);
+
+}  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("about_dialog");
@@ -31,8 +36,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     row->addWidget(ok, 0, Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    // The box is 170 x 62 dialog units of an 8-point dialog font.
-    setFixedSize(255, 101);
+    // The box is 170 x 62 dialog units of an 8-point dialog font; a wider font
+    // (the CJK one here, or a higher dpi) widens it so no text is cut.
+    setFixedSize(layout->sizeHint().expandedTo(kTemplateSize));
 }
 
 }  // namespace kv::ui

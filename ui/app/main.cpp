@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/demo_devices.h"
+#include "app/demo_notice.h"
 #include "app/main_state.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
@@ -53,8 +54,10 @@ int main(int argc, char** argv) {
         }
         std::printf(
             "Simulated devices: four matrix switchers on the LAN (press SCANNING), and a\n"
-            "multiviewer on serial line %s (SETTING > Serial Port > CONNECT, then SCANNING).\n",
-            demo.serial_line().c_str());
+            "multiviewer on serial line %s (SETTING > Serial Port > CONNECT, then SCANNING).\n"
+            "The multiviewer also answers at 127.0.0.5 port %u; a LAN search lists switchers "
+            "only.\n",
+            demo.serial_line().c_str(), static_cast<unsigned>(demo.device_port()));
         std::fflush(stdout);
     }
 
@@ -64,6 +67,9 @@ int main(int argc, char** argv) {
 
     {
         kv::ui::CVENTALISDlg window(state, services);
+        if (demo_wanted) {
+            kv::ui::add_demo_notice(window);
+        }
         window.show();
         window.exec();
     }

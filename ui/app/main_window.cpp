@@ -24,6 +24,7 @@
 #include "controls/bitmap_button.h"
 #include "controls/color_button.h"
 #include "controls/control_place.h"
+#include "controls/drop_down.h"
 #include "controls/page_skin.h"
 #include "link/udp_link.h"
 #include "matrix/matrix_page.h"
@@ -66,9 +67,10 @@ CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, QWidget* parent
     const MainWindowLayout layout = main_window_layout(state_.m_dpi_x, state_.m_dpi_y);
     setGeometry(layout.window.x, layout.window.y, layout.window.width, layout.window.height);
     setWindowTitle("KORVELIN Matrix Control");
+    // Colours first: the device list's look decides how high its one line is.
+    apply_control_colors();
     place_controls();
     reset_umd_strings(state_);
-    apply_control_colors();
     start_network(services_);
 }
 
@@ -168,7 +170,9 @@ void CVENTALISDlg::place_controls() {
         b->set_caption_color(kTitleButtonCaption);
     }
     set_geometry(m_status_text, l.status_text);
-    set_geometry(m_device_combo, l.device_list);
+    // 40 is the open list's height; closed, the list is one line high.
+    place_drop_down(m_device_combo, QRect(l.device_list.x, l.device_list.y, l.device_list.width,
+                                          l.device_list.height));
     set_geometry(m_scan_btn, l.scan_button);
     set_up_picture_button(m_scan_btn, kScanPicture);
     set_geometry(m_set_btn, l.set_button);

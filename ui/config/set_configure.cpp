@@ -9,6 +9,7 @@
 #include "app/main_state.h"
 #include "app/services.h"
 #include "controls/bitmap_button.h"
+#include "controls/drop_down.h"
 #include "controls/key_filter.h"
 #include "controls/page_skin.h"
 #include "devices/device_ip.h"
@@ -77,10 +78,14 @@ void CSetConfigure::on_init() {
     set_up_picture_button(m_change_ip_btn, kSetIpPicture);
     m_connect_btn->setGeometry(sx(175), sy(260), 200, 50);
     set_up_picture_button(m_connect_btn, kConnectPicture);
-    m_mode_combo->setGeometry(sx(180), sy(35), sx(180), 30);
+    // The lists' 30 pixels are their open height; closed they are one line, so
+    // the baud list stays clear of CONNECT below it. Their look comes first: it
+    // decides how high one line is.
+    page_control_colors(this);
+    place_drop_down(m_mode_combo, QRect(sx(180), sy(35), sx(180), 30));
     m_dev_ip_ctrl->setGeometry(sx(180), sy(90), sx(180), sy(20));
-    m_port_combo->setGeometry(sx(180), sy(195), sx(180), 30);
-    m_baud_combo->setGeometry(sx(180), sy(235), sx(180), 30);
+    place_drop_down(m_port_combo, QRect(sx(180), sy(195), sx(180), 30));
+    place_drop_down(m_baud_combo, QRect(sx(180), sy(235), sx(180), 30));
     for (BitmapButton* b : {m_change_ip_btn, m_connect_btn}) {
         b->setAutoDefault(false);
     }
@@ -90,7 +95,6 @@ void CSetConfigure::on_init() {
     m_mode_combo->setCurrentIndex(state_.m_eState == kModeSerial ? 0 : 1);
     m_port_combo->setEnabled(false);
     m_baud_combo->setEnabled(false);
-    page_control_colors(this);
 
     // Only the operator's choices act; filling or selecting in code does not.
     connect(m_mode_combo, &QComboBox::activated, this, &CSetConfigure::on_mode_changed);

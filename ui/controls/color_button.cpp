@@ -32,7 +32,13 @@ QFont CColorButton::caption_font() {
         QFont f;
         f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                        QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
-        f.setPixelSize(16);
+        // "Height 16" is the character cell, ascent plus descent, as a GDI font
+        // height is; the glyphs' em is smaller by the font's internal leading.
+        int em = kCaptionCellHeight;
+        f.setPixelSize(em);
+        while (em > 1 && QFontMetrics(f).height() > kCaptionCellHeight) {
+            f.setPixelSize(--em);
+        }
         f.setWeight(QFont::Normal);
         f.setItalic(false);
         f.setUnderline(false);

@@ -36,7 +36,9 @@ public:
     // The fill the current state paints.
     QColor fill_color() const;
 
-    // The caption font: 16 px high, about 12 px per character, Arial-like.
+    // The caption font: a character cell 16 px high (ascent plus descent),
+    // about 12 px per character, Arial-like.
+    static constexpr int kCaptionCellHeight = 16;
     static QFont caption_font();
 
 protected:

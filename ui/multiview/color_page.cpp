@@ -7,6 +7,7 @@
 
 #include "app/main_state.h"
 #include "controls/dialog_units.h"
+#include "controls/drop_down.h"
 #include "controls/group_box.h"
 #include "controls/key_filter.h"
 #include "multiview/multiview_record.h"
@@ -74,6 +75,7 @@ QComboBox* place_list(QWidget* page, const ListPlace& place) {
     const QRect list_rect =
         dialog_rect(place.list_at.x(), place.list_at.y(), kListWidth, kListHeight);
     list->setGeometry(list_rect.x(), list_rect.y(), list_rect.width(), kClosedListHeight);
+    set_open_list_height(list, list_rect.height());
     list->setMaxVisibleItems(mv::kWindows + 1);
     return list;
 }

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "controls/bitmap_button.h"
 #include "controls/dialog_units.h"
+#include "controls/drop_down.h"
 #include "controls/group_box.h"
 #include "controls/key_filter.h"
 #include "multiview/multiview_read_back.h"
@@ -89,6 +90,7 @@ void CClass_16view_control::create_controls() {
         list->setObjectName(QString("source_list_%1").arg(n));
         const QRect place = dialog_rect(224, 14 * n, 66, 30);
         list->setGeometry(place.x(), place.y(), place.width(), kClosedListHeight);
+        set_open_list_height(list, place.height());
         for (int s = 1; s <= mv::kWindows; ++s) {
             list->addItem(QString("SDI %1").arg(s));
         }

@@ -10,6 +10,7 @@
 #include "app/main_state.h"
 #include "controls/bitmap_button.h"
 #include "controls/dialog_units.h"
+#include "controls/drop_down.h"
 #include "controls/group_box.h"
 #include "controls/key_filter.h"
 #include "multiview/ip_settings_check.h"
@@ -201,6 +202,7 @@ void CClass_16view_set::create_controls() {
         list->ensurePolished();
         const int width = std::max(place.width(), list->sizeHint().width());
         list->setGeometry(place.x(), place.y(), width, kClosedListHeight);
+        set_open_list_height(list, place.height());
         // Only the operator's choice sends; selecting in code does not.
         connect(list, &QComboBox::activated, this,
                 [this, i](int entry) { on_list_chosen(i, entry); });

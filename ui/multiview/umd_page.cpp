@@ -12,6 +12,7 @@
 
 #include "app/main_state.h"
 #include "controls/dialog_units.h"
+#include "controls/drop_down.h"
 #include "controls/group_box.h"
 #include "controls/key_filter.h"
 #include "multiview/multiview_record.h"
@@ -124,6 +125,7 @@ void CClass_16view_umd::create_controls() {
     const QRect list_place = dialog_rect(80, 26, 213, 13);
     m_umd_display_list->setGeometry(list_place.x(), list_place.y(), list_place.width(),
                                     kClosedListHeight);
+    set_open_list_height(m_umd_display_list, list_place.height());
     m_umd_display_list->addItems({"UMD OFF", "UMD ON"});
     // Only the operator's choice sends; selecting in code does not.
     connect(m_umd_display_list, &QComboBox::activated, this,
