@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QSerialPort>
 #include <QUdpSocket>
+#include <cstdio>
 #include <memory>
 
 #include "devices/device_search.h"

@@ -9,7 +9,6 @@
 #include "null_views.h"
 #include "options.h"
 #include "state_output.h"
-#include "support/utf_text.h"
 #include "values.h"
 
 namespace kv::cli {
