@@ -42,6 +42,7 @@ void report_plan(Report& report, const std::string& path, const std::vector<Chan
                  const std::vector<Command>& commands, bool dry_run) {
     report.result()["file"] = to_qstring(path);
     report.result()["dry_run"] = dry_run;
+    report.result()["sent"] = QJsonArray();  // filled as the commands go out
     if (changes.empty()) {
         report.line("no changes: the unit already holds what " + path + " holds");
     } else {

@@ -84,6 +84,11 @@ TEST_P(MultiviewerRestore, BackupThenRestoreOntoALockedUnit) {
     EXPECT_EQ(again.exit_code, 0) << again.err;
     EXPECT_EQ(again.out, "no changes: the unit already holds what " + file.path +
                              " holds\nread back: the unit matches the file\n");
+    const CliRun quiet = run_cli(joined({"mv", "restore", file.path, "--json"}, at(b)));
+    const Json none = quiet.json();
+    EXPECT_EQ(none["result"]["sent"], Json::array());
+    EXPECT_EQ(none["result"]["changes"], Json::array());
+    EXPECT_EQ(none["result"]["verified"], true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, MultiviewerRestore, testing::Values(Over::Udp, Over::Pty),
