@@ -12,6 +12,7 @@ void ConsoleView::insert_entry(int position, const std::string& text) {
 }
 
 void ConsoleMessages::error(const std::string& text, MessageButtons) {
+    last_error = text;
     std::fprintf(stderr, "Err: %s\n", text.c_str());
 }
 

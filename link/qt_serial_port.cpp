@@ -82,7 +82,7 @@ void QtSerialPort::close() {
     if (!port_.isOpen()) {
         return;
     }
-    port_.clear(QSerialPort::AllDirections);
+    port_.clear(keep_output_on_close_ ? QSerialPort::Input : QSerialPort::AllDirections);
     port_.close();
     port_.clearError();
 }

@@ -35,6 +35,13 @@ public:
     bool wait_readable(std::chrono::milliseconds timeout) override;
     void set_lost_callback(std::function<void()> callback) override;
 
+    // Closing discards what waits in both directions unless this is set; then
+    // only received bytes are discarded and what was handed to the line still
+    // reaches the device. For a program that closes right after its last command
+    // (on a pseudo-terminal a discard would take back bytes the far end has not
+    // read yet).
+    void keep_output_on_close(bool keep) { keep_output_on_close_ = keep; }
+
 private:
     bool apply_line_settings(int baud);
     // Lets QSerialPort collect what the operating system has received, waiting
@@ -53,6 +60,7 @@ private:
 
     QSerialPort port_;
     int calls_in_progress_ = 0;
+    bool keep_output_on_close_ = false;
     std::function<void()> lost_callback_;
 };
 

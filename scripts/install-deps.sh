@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-serialport-dev qt6-svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev
   fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth x11-utils xdotool imagemagick openbox
   iproute2 socat

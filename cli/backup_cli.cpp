@@ -1,0 +1,205 @@
+// matrix|multiviewer backup FILE, restore FILE [--dry-run].
+#include <QJsonArray>
+
+#include "backup/snapshot_diff.h"
+#include "backup/snapshot_file.h"
+#include "command.h"
+#include "device_io.h"
+#include "exit_codes.h"
+#include "state_output.h"
+
+namespace kv::cli {
+namespace {
+
+using namespace backup;
+
+int file_problem(Report& report, const std::string& message, FileProblem problem) {
+    report.result()["file_problem"] = problem_name(problem);
+    return report.fail(kExitFileProblem, message);
+}
+
+int save(Report& report, const std::string& path, const std::string& text, const char* what) {
+    if (const auto problem = save_text_file(path, text)) {
+        return file_problem(report, *problem, FileProblem::NotWritten);
+    }
+    report.line(std::string("saved ") + what + " to " + path);
+    report.result()["file"] = to_qstring(path);
+    return kExitOk;
+}
+
+template <typename Command>
+QJsonArray described(const std::vector<Command>& commands) {
+    QJsonArray list;
+    for (const Command& c : commands) {
+        list.append(to_qstring(describe(c)));
+    }
+    return list;
+}
+
+// What a restore will do, said before anything is sent.
+template <typename Change, typename Command>
+void report_plan(Report& report, const std::string& path, const std::vector<Change>& changes,
+                 const std::vector<Command>& commands, bool dry_run) {
+    report.result()["file"] = to_qstring(path);
+    report.result()["dry_run"] = dry_run;
+    report.result()["sent"] = QJsonArray();  // filled as the commands go out
+    if (changes.empty()) {
+        report.line("no changes: the unit already holds what " + path + " holds");
+    } else {
+        report.line("changes:");
+    }
+    report_changes(report, "changes", changes);
+    report.result()["commands"] = described(commands);
+    if (dry_run) {
+        for (const Command& c : commands) {
+            report.line("would send: " + describe(c));
+        }
+    }
+}
+
+// After the commands went out: the unit's own word on whether it took them.
+int report_check(Report& report, const std::vector<FieldChange>& left) {
+    report.result()["verified"] = left.empty();
+    if (left.empty()) {
+        report_changes(report, "differences", left);
+        report.line("read back: the unit matches the file");
+        return kExitOk;
+    }
+    report.line("read back: the unit differs from the file:");
+    report_changes(report, "differences", left);
+    return report.fail(kExitMismatch, "the unit did not take every setting (" +
+                                          std::to_string(left.size()) + " differ)");
+}
+
+int run_matrix_backup(Session& session, Report& report, const Invocation& call) {
+    if (const int code = read_matrix(session, report); code != kExitOk) {
+        return code;
+    }
+    const MatrixSnapshot snapshot = matrix_snapshot_of(session.state);
+    const std::string text = matrix_snapshot_json(snapshot);
+    report.result()["state"] = snapshot_object(text);
+    return save(report, call.args[0].toStdString(), text, "the routes");
+}
+
+int run_matrix_restore(Session& session, Report& report, const Invocation& call) {
+    const std::string path = call.args[0].toStdString();
+    const auto loaded = load_matrix_snapshot(path);
+    if (!loaded.snapshot) {
+        return file_problem(report, loaded.message, loaded.problem);
+    }
+    if (const int code = read_matrix(session, report); code != kExitOk) {
+        return code;
+    }
+    const MatrixSnapshot now = matrix_snapshot_of(session.state);
+    const auto changes = matrix_changes(now, *loaded.snapshot);
+    const auto commands = matrix_commands(now, *loaded.snapshot);
+    const bool dry_run = call.options.isSet("dry-run");
+    report_plan(report, path, changes, commands, dry_run);
+    if (dry_run) {
+        return kExitOk;
+    }
+    if (commands.empty()) {
+        return report_check(report, changes);
+    }
+    if (const int code = send_matrix(session, report, commands); code != kExitOk) {
+        return code;
+    }
+    if (const int code = read_matrix(session, report); code != kExitOk) {
+        return code;
+    }
+    return report_check(report,
+                        matrix_changes(matrix_snapshot_of(session.state), *loaded.snapshot));
+}
+
+int run_multiviewer_backup(Session& session, Report& report, const Invocation& call) {
+    if (const int code = read_multiviewer(session, report); code != kExitOk) {
+        return code;
+    }
+    const MultiviewSnapshot snapshot = multiview_snapshot_of(session.state);
+    const std::string text = multiview_snapshot_json(snapshot);
+    report.result()["state"] = snapshot_object(text);
+    return save(report, call.args[0].toStdString(), text, "the multiviewer's state");
+}
+
+int run_multiviewer_restore(Session& session, Report& report, const Invocation& call) {
+    const std::string path = call.args[0].toStdString();
+    const auto loaded = load_multiview_snapshot(path);
+    if (!loaded.snapshot) {
+        return file_problem(report, loaded.message, loaded.problem);
+    }
+    if (const int code = read_multiviewer(session, report); code != kExitOk) {
+        return code;
+    }
+    const MultiviewSnapshot now = multiview_snapshot_of(session.state);
+    const auto changes = multiview_changes(now, *loaded.snapshot);
+    const auto commands = multiview_commands(now, *loaded.snapshot);
+    const bool dry_run = call.options.isSet("dry-run");
+    report_plan(report, path, changes, commands, dry_run);
+    if (dry_run) {
+        return kExitOk;
+    }
+    if (commands.empty()) {
+        return report_check(report, changes);
+    }
+    if (const int code = send_multiviewer(session, report, commands); code != kExitOk) {
+        return code;
+    }
+    if (const int code = read_multiviewer(session, report); code != kExitOk) {
+        return code;
+    }
+    return report_check(report,
+                        multiview_changes(multiview_snapshot_of(session.state), *loaded.snapshot));
+}
+
+Command backup_command(const char* group, DeviceUse use, const char* what,
+                       int (*run)(Session&, Report&, const Invocation&)) {
+    return Command{group,
+                   "backup",
+                   "FILE",
+                   QString("Save %1 to a JSON file.").arg(what),
+                   "Reads the unit back and writes what it reported to FILE (format in "
+                   "docs/cli.md); an earlier FILE is replaced only once the new one is complete. "
+                   "Exit status 3 when the unit did not answer, 5 when FILE cannot be written.",
+                   use,
+                   1,
+                   1,
+                   {},
+                   run};
+}
+
+Command restore_command(const char* group, DeviceUse use, const char* what,
+                        int (*run)(Session&, Report&, const Invocation&)) {
+    Command c{group,
+              "restore",
+              "FILE",
+              QString("Put %1 from a backup file back on the unit.").arg(what),
+              "Reads FILE, reads the unit, lists what differs and sends only the set commands "
+              "that change it (a multiviewer whose lock is on is unlocked first and locked "
+              "again last), then reads the unit back and says whether it matches. Exit status "
+              "5 when FILE is unreadable, not JSON or of the wrong kind; 7 when the unit reads "
+              "back otherwise.",
+              use,
+              1,
+              1,
+              {},
+              run};
+    c.options.push_back({"dry-run",
+                         "Show what would change and send no set command (the "
+                         "unit is still read)."});
+    return c;
+}
+
+}  // namespace
+
+std::vector<Command> backup_commands() {
+    return {
+        backup_command("matrix", DeviceUse::Matrix, "the switcher's routes", &run_matrix_backup),
+        restore_command("matrix", DeviceUse::Matrix, "routes", &run_matrix_restore),
+        backup_command("multiviewer", DeviceUse::Multiviewer, "the multiviewer's whole state",
+                       &run_multiviewer_backup),
+        restore_command("multiviewer", DeviceUse::Multiviewer, "a multiviewer's state",
+                        &run_multiviewer_restore),
+    };
+}
+
+}  // namespace kv::cli

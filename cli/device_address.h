@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QJsonObject>
+
+#include "command.h"
+#include "options.h"
+#include "report.h"
+#include "session.h"
+
+namespace kv::cli {
+
+// Each returns kExitOk, or the failure's exit code once the report has the
+// reason.
+
+// Opens the serial port the options named: a port that does not exist is a
+// device not found, one that cannot be opened is busy.
+int open_serial(Session& session, Report& report);
+
+// The local UDP port must be free before a network command binds it; a port of
+// 0 always is.
+int check_local_port(Session& session, Report& report);
+
+// Opens the link and selects the device the options named, as the panel's
+// search and device list would have: by address, by a search for its list name
+// (network or serial), or the device on the serial port. A device found by name
+// must be of the kind the command drives.
+int address_device(Session& session, Report& report, const DeviceRequest& request, DeviceUse use);
+
+// The addressed device for the JSON report.
+QJsonObject device_json(const Session& session);
+
+}  // namespace kv::cli

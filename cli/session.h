@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "app/main_state.h"
+#include "app/services.h"
+#include "console_view.h"
+#include "link/qt_udp_socket.h"
+#include "ports/clock.h"
+
+namespace kv::cli {
+
+// Which link a command reaches its device over, as the options named it.
+struct LinkChoice {
+    std::string serial_path;  // empty: the network
+    int baud = 9600;
+};
+
+// One run of the tool: the Qt transports wired into the services, and the
+// shared record the core's operations work on, as the panel has them.
+struct Session {
+    Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    QtDatagramSocketFactory sockets;
+    QtNetworkInfo network;
+    SteadyClock clock;
+    ConsoleMessages messages;
+    Services services;
+    MainState state;
+    LinkChoice link;
+};
+
+}  // namespace kv::cli
