@@ -124,6 +124,21 @@ void CClass_16view_dlg::switch_tab(int tab) {
     m_sub_page = page;
 }
 
+void CClass_16view_dlg::show_record_again() {
+    if (look_of(m_cur_tab) == nullptr) {
+        return;
+    }
+    if (m_sub_page) {
+        m_sub_page->hide();
+        delete m_sub_page.data();
+    }
+    QWidget* page = create_sub_page(m_cur_tab);
+    page->setGeometry(m_page_rect);
+    page->show();
+    m_sub_page = page;
+    repaint_preview();
+}
+
 QWidget* CClass_16view_dlg::create_sub_page(int tab) {
     switch (tab) {
         case kUmdTab:

@@ -36,6 +36,9 @@ public:
     CClass_16view_dlg(MainState& state, Services& services, QWidget* parent);
 
     void switch_tab(int tab);
+    // Builds the open sub-page again, so its controls show the record as it is
+    // now (after a recall or an undo changed it from outside the page).
+    void show_record_again();
     int current_tab() const { return m_cur_tab; }
     QWidget* sub_page() const { return m_sub_page.data(); }
     QRect page_rect() const { return m_page_rect; }
