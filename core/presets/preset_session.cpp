@@ -152,7 +152,12 @@ void multiview_state_changed(PresetSession& session, MainState& state,
     if (!device) {
         return;
     }
-    session.history.record({*device, before, backup::multiview_snapshot_of(state)});
+    const backup::MultiviewSnapshot after = backup::multiview_snapshot_of(state);
+    // The colour page's choice of window is the panel's memory: no step.
+    if (backup::same_unit_state(before, after)) {
+        return;
+    }
+    session.history.record({*device, before, after});
 }
 
 ApplyResult recall_matrix(PresetSession& session, MainState& state, const Services& services,

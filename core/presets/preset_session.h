@@ -46,7 +46,8 @@ void matrix_routes_changed(PresetSession& session, MainState& state, const Servi
 // carries now, when the selected unit is the tied switcher.
 LabelSend label_current_routes(PresetSession& session, MainState& state, const Services& services);
 
-// The multiviewer's state changed from `before` (a set on its pages): kept for undo.
+// The multiviewer's state changed from `before` (a set on its pages): kept for
+// undo when the unit's own state changed.
 void multiview_state_changed(PresetSession& session, MainState& state,
                              const backup::MultiviewSnapshot& before);
 

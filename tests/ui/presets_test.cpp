@@ -342,5 +342,33 @@ TEST_F(UndoKeys, CtrlZInAUmdBoxUndoesTheTypingAndSendsNothing) {
     EXPECT_EQ(window().preset_session().history.undo_count(), 0u);
 }
 
+// A set on the multiviewer's page is a step: Ctrl+Z sends the window's source
+// back, the page shows it again, and Ctrl+Shift+Z sends it once more.
+TEST_F(UndoKeys, AWindowSourceSetIsUndoneAndRedone) {
+    auto unit = unit_on_line();
+    ASSERT_NE(choose_device(), nullptr);
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    const std::size_t before_set = simulator.log()->entries().size();
+    choose(child<QComboBox>("source_list_1"), 1);
+    ASSERT_TRUE(log_reaches(before_set + 1));
+    ASSERT_EQ(unit->multiviewer()->window_source[0], 2);
+
+    frame()->setFocus();
+    press_undo(frame());
+    EXPECT_EQ(unit->multiviewer()->window_source[0], 1);
+    EXPECT_EQ(state.m_window_source[0], 1);
+    auto* list = child<QComboBox>("source_list_1");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentIndex(), 0) << "the rebuilt page shows the source put back";
+    EXPECT_EQ(window().preset_session().history.redo_count(), 1u);
+
+    frame()->setFocus();
+    press_undo(frame(), /*redo=*/true);
+    EXPECT_EQ(unit->multiviewer()->window_source[0], 2);
+    EXPECT_EQ(window().preset_session().history.undo_count(), 1u);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 }  // namespace
 }  // namespace kv::ui

@@ -10,6 +10,7 @@
 #include "multiview/multiview_page.h"
 #include "multiview/multiview_read_back.h"
 #include "presets/changes_dialog.h"
+#include "presets/multiview_set_tracker.h"
 #include "presets/preset_session.h"
 #include "presets/preset_store.h"
 
@@ -68,6 +69,9 @@ void undo_or_redo(CVENTALISDlg& window, bool undo) {
     CClass_16view_dlg* multiview = multiview_page(window);
     if (window.is_busy() || (matrix == nullptr && multiview == nullptr)) {
         return;
+    }
+    if (multiview != nullptr) {
+        multiview->set_tracker()->note_changes();
     }
     MatrixView* view = matrix != nullptr ? &matrix->keys() : nullptr;
     PreviewScreen* screen = multiview;
@@ -158,6 +162,8 @@ bool recall_preset(CVENTALISDlg& window, const QString& name, QString& message) 
         message = "This preset holds a multiviewer's state: open a multiviewer's page first";
         return false;
     }
+    // Sets made before the recall stay steps of their own.
+    page->set_tracker()->note_changes();
     if (!read_multiviewer(window)) {
         message = "The multiviewer did not report its state: nothing was sent";
         return false;
