@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -29,6 +30,9 @@
 #include "link/udp_link.h"
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
+#include "presets/label_ties_dialog.h"
+#include "presets/preset_actions.h"
+#include "presets/presets_dialog.h"
 #include "support/trace.h"
 #include "traffic/traffic_window.h"
 
@@ -158,6 +162,57 @@ void CVENTALISDlg::build_window_menu() {
     auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(shortcut, &QShortcut::activated, this,
             [this] { show_window_menu(mapToGlobal(QPoint(0, 0))); });
+    add_preset_items();
+}
+
+void CVENTALISDlg::add_preset_items() {
+    window_menu_->addSeparator();
+    QAction* presets = window_menu_->addAction("Presets...");
+    presets->setObjectName("presets_action");
+    connect(presets, &QAction::triggered, this, [this] { open_presets(); });
+    QAction* ties = window_menu_->addAction("Labels follow routes...");
+    ties->setObjectName("label_ties_action");
+    connect(ties, &QAction::triggered, this, [this] { open_label_ties(); });
+    QAction* undo = window_menu_->addAction("Undo\tCtrl+Z");
+    undo->setObjectName("undo_action");
+    connect(undo, &QAction::triggered, this, [this] { undo_last_change(*this); });
+    QAction* redo = window_menu_->addAction("Redo\tCtrl+Shift+Z");
+    redo->setObjectName("redo_action");
+    connect(redo, &QAction::triggered, this, [this] { redo_last_change(*this); });
+    // A focused edit box keeps its own Ctrl+Z: it claims the key before any
+    // shortcut sees it, and the check below covers a field that does not.
+    const std::pair<QKeySequence, bool> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), true},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), false}};
+    for (const auto& [sequence, is_undo] : keys) {
+        auto* key = new QShortcut(sequence, this);
+        key->setObjectName(is_undo ? "undo_shortcut" : "redo_shortcut");
+        connect(key, &QShortcut::activated, this, [this, is_undo = is_undo] {
+            if (text_field_has_focus()) {
+                return;
+            }
+            is_undo ? undo_last_change(*this) : redo_last_change(*this);
+        });
+    }
+}
+
+bool CVENTALISDlg::text_field_has_focus() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr &&
+           (qobject_cast<const QLineEdit*>(focus) != nullptr || focus->inherits("QTextEdit") ||
+            focus->inherits("QPlainTextEdit") || focus->inherits("QAbstractSpinBox"));
+}
+
+QDialog* CVENTALISDlg::open_presets() {
+    auto* dialog = new PresetsDialog(*this);
+    dialog->show();
+    return dialog;
+}
+
+QDialog* CVENTALISDlg::open_label_ties() {
+    auto* dialog = new LabelTiesDialog(*this);
+    dialog->show();
+    return dialog;
 }
 
 void CVENTALISDlg::place_controls() {

@@ -9,6 +9,7 @@
 #include "app/services.h"
 #include "config/set_configure.h"
 #include "devices/device_search.h"
+#include "presets/preset_session.h"
 
 class QComboBox;
 class QLabel;
@@ -46,6 +47,12 @@ public:
     QMenu* window_menu() const { return window_menu_; }
 
     bool is_busy() const { return busy_; }
+
+    // Undo history, input names and label ties: the operator's, not a page's.
+    presets::PresetSession& preset_session() { return preset_session_; }
+    // The window menu's "Presets..." and "Labels follow routes..." dialogs.
+    QDialog* open_presets();
+    QDialog* open_label_ties();
 
     void on_scan();
     void on_set();
@@ -93,6 +100,9 @@ private:
 
     void create_controls();
     void build_window_menu();
+    void add_preset_items();
+    // Undo keys belong to a focused text field when there is one.
+    bool text_field_has_focus() const;
     void place_controls();
     void apply_control_colors();
 
@@ -116,6 +126,8 @@ private:
     std::int64_t busy_since_ms_ = 0;
     bool busy_ = false;
     int busy_depth_ = 0;
+
+    presets::PresetSession preset_session_;
 
     bool dragging_ = false;
     QPoint drag_offset_;

@@ -5,6 +5,7 @@
 
 #include "app/main_state.h"
 #include "app/main_window.h"
+#include "backup/snapshot.h"
 #include "controls/bitmap_button.h"
 #include "controls/control_place.h"
 #include "controls/key_filter.h"
@@ -64,12 +65,21 @@ void CClass_matrix_child_function::read_routes() {
     kv::read_routes(state_, services_, keys_);
 }
 
+void CClass_matrix_child_function::take(void (*click)(MainState&, const Services&, MatrixView&)) {
+    // Inside the main window a take is kept for undo and moves the tied labels.
+    const backup::MatrixSnapshot before = backup::matrix_snapshot_of(state_);
+    click(state_, services_, keys_);
+    if (auto* main_window = qobject_cast<CVENTALISDlg*>(window())) {
+        presets::matrix_routes_changed(main_window->preset_session(), state_, services_, before);
+    }
+}
+
 void CClass_matrix_child_function::on_one_to_all() {
-    on_one_to_all_click(state_, services_, keys_);
+    take(&on_one_to_all_click);
 }
 
 void CClass_matrix_child_function::on_one_to_one() {
-    on_one_to_one_click(state_, services_, keys_);
+    take(&on_one_to_one_click);
 }
 
 void CClass_matrix_child_function::on_lock() {
@@ -77,7 +87,7 @@ void CClass_matrix_child_function::on_lock() {
 }
 
 void CClass_matrix_child_function::on_apply() {
-    on_apply_click(state_, services_, keys_);
+    take(&on_apply_click);
 }
 
 void CClass_matrix_child_function::paintEvent(QPaintEvent*) {

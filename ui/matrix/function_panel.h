@@ -5,6 +5,7 @@
 namespace kv {
 struct MainState;
 struct Services;
+class MatrixView;
 }  // namespace kv
 
 namespace kv::ui {
@@ -33,6 +34,7 @@ protected:
 private:
     void place_buttons();
     void read_routes();
+    void take(void (*click)(MainState&, const Services&, MatrixView&));
 
     MainState& state_;
     Services& services_;

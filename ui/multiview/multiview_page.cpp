@@ -12,6 +12,7 @@
 #include "multiview/preview_painter.h"
 #include "multiview/settings_page.h"
 #include "multiview/umd_page.h"
+#include "presets/multiview_set_tracker.h"
 
 namespace kv::ui {
 namespace {
@@ -50,6 +51,7 @@ CClass_16view_dlg::CClass_16view_dlg(MainState& state, Services& services, QWidg
     // A press on the page is the page's own: it must not drag the main window.
     setAttribute(Qt::WA_NoMousePropagation);
     new EnterEscapeFilter(this, " mian  esc  \n");
+    set_tracker_ = new MultiviewSetTracker(state, *this);
 
     BitmapButton** buttons[] = {&m_tab_control, &m_tab_umd, &m_tab_color, &m_tab_setting};
     for (std::size_t i = 0; i < std::size(kTabs); ++i) {
@@ -122,6 +124,23 @@ void CClass_16view_dlg::switch_tab(int tab) {
     page->setGeometry(m_page_rect);
     page->show();
     m_sub_page = page;
+    set_tracker_->forget_changes();
+}
+
+void CClass_16view_dlg::show_record_again() {
+    if (look_of(m_cur_tab) == nullptr) {
+        return;
+    }
+    if (m_sub_page) {
+        m_sub_page->hide();
+        delete m_sub_page.data();
+    }
+    QWidget* page = create_sub_page(m_cur_tab);
+    page->setGeometry(m_page_rect);
+    page->show();
+    m_sub_page = page;
+    set_tracker_->forget_changes();
+    repaint_preview();
 }
 
 QWidget* CClass_16view_dlg::create_sub_page(int tab) {

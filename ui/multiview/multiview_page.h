@@ -15,6 +15,7 @@ struct Services;
 namespace kv::ui {
 
 class BitmapButton;
+class MultiviewSetTracker;
 
 // The multiviewer's page in the main window's page area: four tabs, one live
 // sub-page in the page rectangle, and the layout preview at (5, 40). Drawn in
@@ -36,6 +37,10 @@ public:
     CClass_16view_dlg(MainState& state, Services& services, QWidget* parent);
 
     void switch_tab(int tab);
+    // Builds the open sub-page again, so its controls show the record as it is
+    // now (after a recall or an undo changed it from outside the page).
+    void show_record_again();
+    MultiviewSetTracker* set_tracker() const { return set_tracker_; }
     int current_tab() const { return m_cur_tab; }
     QWidget* sub_page() const { return m_sub_page.data(); }
     QRect page_rect() const { return m_page_rect; }
@@ -60,6 +65,7 @@ private:
     QRect m_page_rect;
     int m_cur_tab = -1;
     QPointer<QWidget> m_sub_page;
+    MultiviewSetTracker* set_tracker_ = nullptr;
 };
 
 }  // namespace kv::ui

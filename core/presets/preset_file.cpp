@@ -1,0 +1,177 @@
+#include "presets/preset_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include "backup/snapshot_file.h"
+#include "multiview/multiview_record.h"
+
+namespace kv::presets {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kNames = "input_names";
+constexpr const char* kTies = "label_ties";
+
+Json target_json(const DeviceTarget& target) {
+    Json j = Json::object();
+    j["link"] = target.link == LinkKind::Serial ? "serial" : "network";
+    j["address"] = std::string(target.device->address_text());
+    j["type"] = target.device->device_type;
+    j["number"] = target.device->device_number;
+    return j;
+}
+
+bool small_number(const Json& j, const char* name, int high, int& out) {
+    if (!j.contains(name) || !j[name].is_number_integer()) {
+        return false;
+    }
+    const auto v = j[name].get<long long>();
+    if (v < 0 || v > high) {
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::optional<DeviceTarget> target_of(const Json& j) {
+    if (!j.is_object() || !j.contains("link") || !j["link"].is_string() || !j.contains("address") ||
+        !j["address"].is_string()) {
+        return std::nullopt;
+    }
+    const std::string link = j["link"].get<std::string>();
+    const std::string address = j["address"].get<std::string>();
+    int type = 0;
+    int number = 0;
+    if ((link != "serial" && link != "network") || address.size() > 15 ||
+        !small_number(j, "type", 255, type) || !small_number(j, "number", 255, number)) {
+        return std::nullopt;
+    }
+    DeviceRecord record;
+    record.set_address_text(address);
+    record.device_type = static_cast<std::uint8_t>(type);
+    record.device_number = static_cast<std::uint8_t>(number);
+    return DeviceTarget{record, link == "serial" ? LinkKind::Serial : LinkKind::Network};
+}
+
+std::optional<std::string> read_names(const Json& j, InputNames& names) {
+    if (!j.contains(kNames)) {
+        return std::nullopt;
+    }
+    const Json& list = j[kNames];
+    if (!list.is_array() || list.size() != names.size()) {
+        return std::string("\"input_names\" must list 8 texts");
+    }
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (!list[k].is_string()) {
+            return std::string("\"input_names\" must list 8 texts");
+        }
+        names[k] = list[k].get<std::string>();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> read_ties(const Json& j, LabelTies& ties) {
+    if (!j.contains(kTies)) {
+        return std::nullopt;
+    }
+    const Json& t = j[kTies];
+    const std::string bad =
+        "\"label_ties\" must hold a switcher address, a multiviewer and a "
+        "list of windows 1..16 and outputs 1..8";
+    if (!t.is_object() || !t.contains("switcher") || !t["switcher"].is_string() ||
+        !t.contains("ties") || !t["ties"].is_array()) {
+        return bad;
+    }
+    ties.switcher_address = t["switcher"].get<std::string>();
+    if (t.contains("multiviewer") && !t["multiviewer"].is_null()) {
+        const auto target = target_of(t["multiviewer"]);
+        if (!target) {
+            return bad;
+        }
+        ties.multiviewer = *target;
+    }
+    for (const Json& entry : t["ties"]) {
+        int window = 0;
+        int output = 0;
+        if (!entry.is_object() || !small_number(entry, "window", 255, window) ||
+            !small_number(entry, "output", 255, output)) {
+            return bad;
+        }
+        const LabelTie tie{static_cast<std::uint8_t>(window), static_cast<std::uint8_t>(output)};
+        if (!valid_tie(tie)) {
+            return bad;
+        }
+        ties.ties.push_back(tie);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string preset_json(const Preset& preset) {
+    const auto* routes = std::get_if<backup::MatrixSnapshot>(&preset.snapshot);
+    const std::string backup_text =
+        routes != nullptr
+            ? backup::matrix_snapshot_json(*routes)
+            : backup::multiview_snapshot_json(std::get<backup::MultiviewSnapshot>(preset.snapshot));
+    Json j = Json::parse(backup_text);
+    Json names = Json::array();
+    for (const std::string& name : preset.names) {
+        names.push_back(name);
+    }
+    j[kNames] = names;
+    Json ties = Json::object();
+    ties["switcher"] = preset.ties.switcher_address;
+    ties["multiviewer"] =
+        preset.ties.multiviewer.device ? target_json(preset.ties.multiviewer) : Json();
+    Json list = Json::array();
+    for (const LabelTie& tie : preset.ties.ties) {
+        list.push_back(Json{{"window", tie.window}, {"output", tie.output}});
+    }
+    ties["ties"] = list;
+    j[kTies] = ties;
+    return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+LoadedPreset parse_preset(std::string_view text) {
+    Preset preset;
+    const auto as_matrix = backup::parse_matrix_snapshot(text);
+    if (as_matrix.snapshot) {
+        preset.snapshot = *as_matrix.snapshot;
+    } else if (as_matrix.problem != backup::FileProblem::WrongKind) {
+        return {std::nullopt, as_matrix.message};
+    } else {
+        const auto as_multiview = backup::parse_multiview_snapshot(text);
+        if (!as_multiview.snapshot) {
+            return {std::nullopt, as_multiview.message};
+        }
+        preset.snapshot = *as_multiview.snapshot;
+    }
+    // The backup reader took the text, so it is a JSON object.
+    const Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (auto problem = read_names(j, preset.names)) {
+        return {std::nullopt, *problem};
+    }
+    if (auto problem = read_ties(j, preset.ties)) {
+        return {std::nullopt, *problem};
+    }
+    return {std::move(preset), {}};
+}
+
+std::optional<std::string> preset_file_name(std::string_view name) {
+    if (name.empty() || name.size() > 64 || name.front() == '.' || name.front() == ' ' ||
+        name.back() == ' ') {
+        return std::nullopt;
+    }
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
+            c == '"' || c == '<' || c == '>' || c == '|') {
+            return std::nullopt;
+        }
+    }
+    return std::string(name) + ".json";
+}
+
+}  // namespace kv::presets

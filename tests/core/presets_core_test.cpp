@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backup/snapshot_file.h"
+#include "backup_support.h"
+#include "matrix/matrix_commands.h"
+#include "matrix/matrix_rules.h"
+#include "matrix/route_read_back.h"
+#include "presets/preset_file.h"
+#include "presets/preset_session.h"
+#include "sim/matrix_device.h"
+#include "sim/multiviewer_device.h"
+#include "support/hex.h"
+#include "support/memory_links.h"
+
+namespace kv::presets {
+namespace {
+
+using backup::MatrixSnapshot;
+using test::to_hex;
+
+constexpr std::uint32_t kSwitcherAddress = 0x0A000005;  // 10.0.0.5
+
+class NoKeys final : public MatrixView {
+public:
+    void show_input_key(int, bool) override {}
+    void show_output_key(int, bool) override {}
+    void show_status_key(int, int) override {}
+    void show_function_button(int, bool) override {}
+    void show_lock(bool) override {}
+};
+
+MatrixSnapshot routes(MatrixRow row) {
+    return MatrixSnapshot{row};
+}
+
+DeviceTarget target_at(const char* address, LinkKind link) {
+    DeviceRecord record;
+    record.set_address_text(address);
+    record.device_type = 0x82;
+    record.device_number = 1;
+    return {record, link};
+}
+
+// ---- Undo history -----------------------------------------------------------------
+
+TEST(UndoHistory, KeepsChangesOnlyAndMovesStepsAcrossOnlyWhenTold) {
+    UndoHistory h;
+    const DeviceTarget unit = target_at("10.0.0.5", LinkKind::Network);
+    h.record({unit, routes({1, 2, 3, 4, 5, 6, 7, 8}), routes({1, 2, 3, 4, 5, 6, 7, 8})});
+    EXPECT_EQ(h.undo_count(), 0u) << "a take that changed nothing is no step";
+
+    h.record({unit, routes({1, 2, 3, 4, 5, 6, 7, 8}), routes({3, 2, 3, 4, 5, 6, 7, 8})});
+    h.record({unit, routes({3, 2, 3, 4, 5, 6, 7, 8}), routes({3, 3, 3, 4, 5, 6, 7, 8})});
+    ASSERT_NE(h.next_undo(), nullptr);
+    EXPECT_EQ(std::get<MatrixSnapshot>(h.next_undo()->before).routes[1], 2);
+    EXPECT_EQ(h.next_redo(), nullptr);
+
+    // Looking is not undoing: a failed undo leaves the step in place.
+    EXPECT_EQ(h.undo_count(), 2u);
+    h.mark_undone();
+    EXPECT_EQ(h.undo_count(), 1u);
+    ASSERT_NE(h.next_redo(), nullptr);
+    EXPECT_EQ(std::get<MatrixSnapshot>(h.next_redo()->after).routes[1], 3);
+    h.mark_redone();
+    EXPECT_EQ(h.undo_count(), 2u);
+    EXPECT_EQ(h.redo_count(), 0u);
+
+    // A new change after an undo drops what could have been redone.
+    h.mark_undone();
+    h.record({unit, routes({3, 2, 3, 4, 5, 6, 7, 8}), routes({3, 2, 8, 4, 5, 6, 7, 8})});
+    EXPECT_EQ(h.redo_count(), 0u);
+    EXPECT_EQ(h.undo_count(), 2u);
+    // Marking with nothing on either side does nothing.
+    h.clear();
+    h.mark_undone();
+    h.mark_redone();
+    EXPECT_EQ(h.undo_count() + h.redo_count(), 0u);
+}
+
+TEST(UndoHistory, DropsTheOldestStepAtItsLimit) {
+    UndoHistory h(2);
+    const DeviceTarget unit = target_at("10.0.0.5", LinkKind::Network);
+    for (std::uint8_t input = 2; input <= 4; ++input) {
+        h.record({unit, routes({1, 2, 3, 4, 5, 6, 7, 8}), routes({input, 2, 3, 4, 5, 6, 7, 8})});
+    }
+    ASSERT_EQ(h.undo_count(), 2u);
+    h.mark_undone();
+    h.mark_undone();
+    EXPECT_EQ(std::get<MatrixSnapshot>(h.next_redo()->after).routes[0], 3)
+        << "the step to input 2 was the oldest and went";
+}
+
+TEST(UndoHistory, SameDeviceComparesRecordAndLink) {
+    const DeviceTarget a = target_at("10.0.0.5", LinkKind::Network);
+    EXPECT_TRUE(same_device(a, target_at("10.0.0.5", LinkKind::Network)));
+    EXPECT_FALSE(same_device(a, target_at("10.0.0.6", LinkKind::Network)));
+    EXPECT_FALSE(same_device(a, target_at("10.0.0.5", LinkKind::Serial)));
+    DeviceTarget other_number = a;
+    other_number.device->device_number = 2;
+    EXPECT_FALSE(same_device(a, other_number));
+    EXPECT_FALSE(same_device(a, DeviceTarget{std::nullopt, LinkKind::Network}));
+}
+
+// ---- Labels that follow routes -------------------------------------------------------
+
+struct LabelCase {
+    const char* name;
+    MatrixRow before;
+    MatrixRow after;
+    std::vector<LabelTie> ties;
+    std::vector<WindowLabel> expected;
+};
+
+void PrintTo(const LabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LabelsForRouteChange : public testing::TestWithParam<LabelCase> {};
+
+TEST_P(LabelsForRouteChange, GivesOneLabelPerTiedWindowWhoseOutputChanged) {
+    const LabelCase& c = GetParam();
+    InputNames names = default_input_names();
+    names[2] = "CAM 3";
+    names[5] = "摄像机六号";
+    names[6] = "A NAME LONGER THAN SIXTEEN";
+    EXPECT_EQ(labels_for_route_change(c.before, c.after, c.ties, names), c.expected);
+}
+
+constexpr MatrixRow kStraight = {1, 2, 3, 4, 5, 6, 7, 8};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, LabelsForRouteChange,
+    testing::Values(
+        LabelCase{"TiedOutputChanged", kStraight, {1, 3, 3, 4, 5, 6, 7, 8},
+                  {{4, 2}}, {{4, u"CAM 3"}}},
+        LabelCase{"UntiedOutputChangedNothing", kStraight, {1, 3, 3, 4, 5, 6, 7, 8},
+                  {{4, 1}, {5, 3}}, {}},
+        LabelCase{"TwoWindowsOnOneOutputInTieOrder", kStraight, {1, 6, 3, 4, 5, 6, 7, 8},
+                  {{12, 2}, {3, 2}}, {{12, u"摄像机六号"}, {3, u"摄像机六号"}}},
+        LabelCase{"OneToAllMovesEveryTiedWindow", kStraight, {3, 3, 3, 3, 3, 3, 3, 3},
+                  {{1, 1}, {2, 3}, {16, 8}}, {{1, u"CAM 3"}, {16, u"CAM 3"}}},
+        LabelCase{"DefaultNameAndCutToSixteenUnits", kStraight, {1, 2, 3, 4, 5, 6, 1, 7},
+                  {{7, 7}, {8, 8}}, {{7, u"IN 1"}, {8, u"A NAME LONGER TH"}}},
+        LabelCase{"UnknownRouteLeavesTheWindow", kStraight, {1, 2, 3, 4, 5, 6, 7, 0},
+                  {{8, 8}}, {}},
+        LabelCase{"TiesOutOfRangeAreSkipped", kStraight, {2, 2, 3, 4, 5, 6, 7, 8},
+                  {{0, 1}, {17, 1}, {5, 9}, {5, 0}, {6, 1}}, {{6, u"IN 2"}}}));
+// clang-format on
+
+TEST(LabelsForRoutes, GivesEveryTiedWindowItsCurrentInput) {
+    const std::vector<WindowLabel> expected = {{2, u"IN 8"}, {1, u"IN 1"}};
+    EXPECT_EQ(labels_for_routes({1, 2, 3, 4, 5, 6, 7, 8}, {{2, 8}, {1, 1}, {3, 9}},
+                                default_input_names()),
+              expected);
+    InputNames names = default_input_names();
+    names[0] = "\xC3\x28";  // not UTF-8
+    EXPECT_TRUE(labels_for_routes(kStraight, {{1, 1}}, names).empty());
+}
+
+TEST(LabelTiesFollow, OnlyTheTiedSwitcherMovesLabels) {
+    LabelTies ties;
+    ties.ties = {{1, 1}};
+    const auto switcher = std::optional(target_at("10.0.0.5", LinkKind::Network));
+    EXPECT_FALSE(ties_follow(ties, switcher)) << "no multiviewer chosen";
+    ties.multiviewer = {DeviceRecord{}, LinkKind::Serial};
+    EXPECT_TRUE(ties_follow(ties, switcher)) << "an empty address follows any switcher";
+    ties.switcher_address = "10.0.0.5";
+    EXPECT_TRUE(ties_follow(ties, switcher));
+    ties.switcher_address = "10.0.0.6";
+    EXPECT_FALSE(ties_follow(ties, switcher));
+    EXPECT_FALSE(ties_follow(ties, std::nullopt));
+    ties.switcher_address.clear();
+    ties.ties.clear();
+    EXPECT_FALSE(ties_follow(ties, switcher)) << "no ties";
+}
+
+// ---- Preset files ------------------------------------------------------------------
+
+TEST(PresetFile, RoundTripsRoutesNamesAndTies) {
+    Preset p;
+    p.snapshot = routes({3, 3, 1, 0, 5, 6, 7, 8});
+    p.names[0] = "CAM 1";
+    p.names[7] = "摄像机";
+    p.ties.switcher_address = "10.0.0.5";
+    p.ties.multiviewer = {DeviceRecord{}, LinkKind::Serial};
+    p.ties.multiviewer.device->device_type = 0xA1;
+    p.ties.ties = {{4, 2}, {16, 8}};
+
+    const std::string text = preset_json(p);
+    const LoadedPreset back = parse_preset(text);
+    ASSERT_TRUE(back.preset) << back.message;
+    EXPECT_EQ(std::get<MatrixSnapshot>(back.preset->snapshot),
+              std::get<MatrixSnapshot>(p.snapshot));
+    EXPECT_EQ(back.preset->names, p.names);
+    EXPECT_EQ(back.preset->ties.switcher_address, "10.0.0.5");
+    EXPECT_EQ(back.preset->ties.ties, p.ties.ties);
+    EXPECT_TRUE(same_device(back.preset->ties.multiviewer, p.ties.multiviewer));
+    // Still a backup file: the backup reader takes it as it is.
+    EXPECT_TRUE(backup::parse_matrix_snapshot(text).snapshot);
+}
+
+TEST(PresetFile, RoundTripsAMultiviewerAndReadsAPlainBackupWithDefaults) {
+    Preset p;
+    p.snapshot = test::busy_multiview();
+    const LoadedPreset back = parse_preset(preset_json(p));
+    ASSERT_TRUE(back.preset) << back.message;
+    EXPECT_EQ(std::get<backup::MultiviewSnapshot>(back.preset->snapshot), test::busy_multiview());
+    EXPECT_FALSE(back.preset->ties.multiviewer.device);
+
+    const LoadedPreset plain = parse_preset(backup::matrix_snapshot_json(routes(kStraight)));
+    ASSERT_TRUE(plain.preset) << plain.message;
+    EXPECT_EQ(plain.preset->names, default_input_names());
+    EXPECT_TRUE(plain.preset->ties.ties.empty());
+}
+
+struct BadPreset {
+    const char* name;
+    std::string text;
+    const char* message_part;
+};
+
+void PrintTo(const BadPreset& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PresetRefusals : public testing::TestWithParam<BadPreset> {};
+
+TEST_P(PresetRefusals, SayWhatIsWrong) {
+    const LoadedPreset loaded = parse_preset(GetParam().text);
+    EXPECT_FALSE(loaded.preset);
+    EXPECT_NE(loaded.message.find(GetParam().message_part), std::string::npos) << loaded.message;
+}
+
+std::string with(const std::string& extra) {
+    std::string text = backup::matrix_snapshot_json(routes(kStraight));
+    const std::size_t close = text.rfind('}');
+    return text.substr(0, close) + "," + extra + "}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PresetRefusals,
+    testing::Values(
+        BadPreset{"NotJson", "{", "not JSON"},
+        BadPreset{"NotABackup", "{\"kind\": \"shopping\", \"version\": 1}", "\"shopping\""},
+        BadPreset{"SevenNames", with(R"("input_names": ["a","b","c","d","e","f","g"])"),
+                  "input_names"},
+        BadPreset{"NameNotText", with(R"("input_names": [1,"b","c","d","e","f","g","h"])"),
+                  "input_names"},
+        BadPreset{"WindowSeventeen",
+                  with(R"("label_ties": {"switcher": "", "ties": [{"window": 17, "output": 1}]})"),
+                  "label_ties"},
+        BadPreset{"OutputNine",
+                  with(R"("label_ties": {"switcher": "", "ties": [{"window": 1, "output": 9}]})"),
+                  "label_ties"},
+        BadPreset{"BadLink", with(R"("label_ties": {"switcher": "", "ties": [],
+                  "multiviewer": {"link": "radio", "address": "", "type": 161, "number": 0}})"),
+                  "label_ties"}));
+
+TEST(PresetFile, NamesAFileOnlyForASafeName) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"Show A", "Show A.json"},
+        {"演播室 2", "演播室 2.json"},
+        {"", std::nullopt},
+        {".hidden", std::nullopt},
+        {"a/b", std::nullopt},
+        {"a\\b", std::nullopt},
+        {"tab\there", std::nullopt},
+        {" padded", std::nullopt},
+        {std::string(65, 'x'), std::nullopt},
+    };
+    for (const auto& [name, file] : cases) {
+        EXPECT_EQ(preset_file_name(name), file) << name;
+    }
+}
+
+// ---- Operations against the simulator on memory links ---------------------------------
+
+// A switcher on the network at 10.0.0.5 and a multiviewer on the serial line,
+// windows 4 and 9 tied to outputs 2 and 5.
+class PresetOps : public testing::Test, protected test::MemoryRig {
+protected:
+    PresetOps() {
+        switcher = std::make_shared<sim::Device>(sim::MatrixDevice{});
+        multiviewer = std::make_shared<sim::Device>(sim::MultiviewerDevice{});
+        network.attach(switcher, kSwitcherAddress);
+        line.attach(multiviewer);
+        list_device("10.0.0.5", 0x82, 0x01);
+        EXPECT_TRUE(state.m_comm.open_port("memory", 115200));
+        EXPECT_TRUE(read_routes(state, services, keys));
+        network.sent.clear();
+        session.names[2] = "CAM 3";
+        session.ties.multiviewer = {DeviceRecord{}, LinkKind::Serial};
+        session.ties.ties = {{4, 2}, {9, 5}};
+    }
+
+    std::vector<std::string> texts_sent() {
+        std::vector<std::string> out;
+        for (const auto& s : network.sent) {
+            out.emplace_back(s.bytes.begin(), s.bytes.end());
+        }
+        network.sent.clear();
+        return out;
+    }
+    MatrixRow switcher_routes() { return switcher->matrix()->routes; }
+
+    std::shared_ptr<sim::Device> switcher;
+    std::shared_ptr<sim::Device> multiviewer;
+    NoKeys keys;
+    PresetSession session;
+};
+
+TEST_F(PresetOps, RecallSendsOnlyWhatDiffersAndUndoRedoPutItBack) {
+    EXPECT_EQ(recall_matrix(session, state, services, keys, routes({8, 3, 3, 4, 3, 6, 7, 8})),
+              ApplyResult::Sent);
+    EXPECT_EQ(texts_sent(), (std::vector<std::string>{"3V2,5.", "8V1."}));
+    EXPECT_EQ(switcher_routes(), (MatrixRow{8, 3, 3, 4, 3, 6, 7, 8}));
+
+    EXPECT_EQ(recall_matrix(session, state, services, keys, routes({8, 3, 3, 4, 3, 6, 7, 8})),
+              ApplyResult::NoChange);
+    EXPECT_TRUE(texts_sent().empty());
+
+    EXPECT_EQ(undo(session, state, services, &keys, nullptr), ApplyResult::Sent);
+    // Every output back on its own input: one text does it.
+    EXPECT_EQ(texts_sent(), std::vector<std::string>{"All#."});
+    EXPECT_EQ(switcher_routes(), kStraight);
+    EXPECT_EQ(state.m_matrix_status, kStraight) << "the page's record follows";
+
+    EXPECT_EQ(redo(session, state, services, &keys, nullptr), ApplyResult::Sent);
+    EXPECT_EQ(texts_sent(), (std::vector<std::string>{"3V2,5.", "8V1."}));
+    EXPECT_EQ(redo(session, state, services, &keys, nullptr), ApplyResult::NothingToUndo);
+}
+
+TEST_F(PresetOps, UndoRefusesAnotherUnitOrPageAndKeepsTheStep) {
+    ASSERT_EQ(recall_matrix(session, state, services, keys, routes({2, 2, 3, 4, 5, 6, 7, 8})),
+              ApplyResult::Sent);
+    texts_sent();
+    EXPECT_EQ(undo(session, state, services, nullptr, nullptr), ApplyResult::WrongPage);
+    state.m_device_list[0].set_address_text("10.0.0.6");
+    EXPECT_EQ(undo(session, state, services, &keys, nullptr), ApplyResult::OtherDevice);
+    EXPECT_TRUE(texts_sent().empty());
+    EXPECT_EQ(session.history.undo_count(), 1u);
+}
+
+TEST_F(PresetOps, ATakeMovesTheTiedLabelsWithExactlyTheirFrames) {
+    const MatrixSnapshot before = backup::matrix_snapshot_of(state);
+    on_input_click(state, keys, 3, true);
+    on_output_click(state, keys, 2, true);
+    on_output_click(state, keys, 5, true);
+    on_apply_click(state, services, keys);
+    line.written.clear();
+    matrix_routes_changed(session, state, services, before);
+
+    EXPECT_EQ(to_hex(line.written),
+              "A5 6C 26 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 04 01 00 01 00 01 00 01"
+              " 43 00 41 00 4D 00 20 00 33 00 81 02 AE"
+              " A5 6C 26 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 09 01 00 01 00 01 00 01"
+              " 43 00 41 00 4D 00 20 00 33 00 86 02 AE");
+    EXPECT_EQ(multiviewer->multiviewer()->umd_text[3], u"CAM 3");
+    EXPECT_EQ(multiviewer->multiviewer()->umd_text[8], u"CAM 3");
+    EXPECT_EQ(session.history.undo_count(), 1u);
+
+    // Undoing the take moves the labels back with the routes.
+    line.written.clear();
+    EXPECT_EQ(undo(session, state, services, &keys, nullptr), ApplyResult::Sent);
+    EXPECT_EQ(multiviewer->multiviewer()->umd_text[3], u"IN 2");
+    EXPECT_EQ(multiviewer->multiviewer()->umd_text[8], u"IN 5");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(PresetOps, AClosedLineSendsNoLabelAndIsSaidOnceUntilLabelsGoAgain) {
+    state.m_comm.close_port(0);
+    for (MatrixRow row : {MatrixRow{1, 3, 3, 4, 5, 6, 7, 8}, MatrixRow{1, 4, 3, 4, 4, 6, 7, 8}}) {
+        EXPECT_EQ(recall_matrix(session, state, services, keys, routes(row)), ApplyResult::Sent)
+            << "the routes themselves go over the network";
+    }
+    EXPECT_TRUE(line.written.empty());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, kLabelsLinkClosed);
+    EXPECT_FALSE(messages.shown[0].is_error);
+
+    ASSERT_TRUE(state.m_comm.open_port("memory", 115200));
+    EXPECT_EQ(recall_matrix(session, state, services, keys, routes(kStraight)), ApplyResult::Sent);
+    EXPECT_FALSE(line.written.empty());
+    state.m_comm.close_port(0);
+    EXPECT_EQ(recall_matrix(session, state, services, keys, routes({3, 3, 3, 3, 3, 3, 3, 3})),
+              ApplyResult::Sent);
+    EXPECT_EQ(messages.shown.size(), 2u) << "said again after labels went out in between";
+}
+
+}  // namespace
+}  // namespace kv::presets
