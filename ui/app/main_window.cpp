@@ -25,6 +25,7 @@
 #include "controls/color_button.h"
 #include "controls/control_place.h"
 #include "controls/page_skin.h"
+#include "keys/keyboard_routing.h"
 #include "link/udp_link.h"
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
@@ -69,6 +70,7 @@ CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, QWidget* parent
     reset_umd_strings(state_);
     apply_control_colors();
     start_network(services_);
+    new KeyboardRouting(*this);
 }
 
 CVENTALISDlg::~CVENTALISDlg() {
@@ -247,6 +249,7 @@ void CVENTALISDlg::open_device_page() {
     const PageRect& r = state_.m_page_rect;
     page->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     page->show();
+    emit page_opened(page);
 }
 
 void CVENTALISDlg::close_page() {

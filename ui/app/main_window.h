@@ -68,6 +68,10 @@ public:
     void show_window_menu(const QPoint& global_position);
     void show_about();
 
+signals:
+    // A device page was just made and shown in the page area.
+    void page_opened(QWidget* page);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
