@@ -55,6 +55,7 @@ public:
 struct SameAsButtons {
     const char* name;
     std::vector<std::string> before;  // clicks on both desks first
+    std::size_t before_sent;          // the texts those clicks send
     const char* line;                 // typed into the bar on one desk
     std::vector<std::string> clicks;  // clicked on the other
     std::vector<std::string> sent;
@@ -75,6 +76,9 @@ TEST_P(CommandBarOnTheMatrix, SendsTheButtonsBytesAndShowsTheirPictures) {
     auto run = [&](bool by_bar) {
         Desk desk(serial);
         desk.click_all(c.before);
+        // The switcher logs on its own thread: what the first clicks sent is
+        // counted before the command's own texts are looked for.
+        EXPECT_TRUE(desk.log_reaches(1 + c.before_sent));
         const std::size_t from = desk.simulator.log()->size();
         if (by_bar) {
             test::run_line(desk.window(), c.line);
@@ -114,26 +118,30 @@ INSTANTIATE_TEST_SUITE_P(
             SameAsButtons{
                 "Route",
                 {},
+                0,
                 "3>1,4,8",
                 {"input_key_3", "output_key_1", "output_key_4", "output_key_8", "apply_button"},
                 {"3V1,4,8."}},
             SameAsButtons{"RouteOverAnEdit",
                           {"input_key_3", "output_key_2", "output_key_4"},
+                          0,
                           "3>8,1,4",
                           {"output_key_2", "output_key_1", "output_key_8", "apply_button"},
                           {"3V1,4,8."}},
             SameAsButtons{"Range",
                           {"input_key_6", "one_to_all_button"},
+                          1,
                           "2>3-4",
                           {"input_key_2", "output_key_3", "output_key_4", "apply_button"},
                           {"2V3,4."}},
-            SameAsButtons{"ToAll", {}, "5>all", {"input_key_5", "one_to_all_button"}, {"5All."}},
+            SameAsButtons{"ToAll", {}, 0, "5>all", {"input_key_5", "one_to_all_button"}, {"5All."}},
             SameAsButtons{"OneToOne",
                           {"input_key_4", "output_key_2"},
+                          0,
                           "1:1",
                           {"one_to_one_button"},
                           {"All#."}},
-            SameAsButtons{"Lock", {"input_key_4"}, "lock", {"lock_button"}, {}}),
+            SameAsButtons{"Lock", {"input_key_4"}, 0, "lock", {"lock_button"}, {}}),
         testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) +

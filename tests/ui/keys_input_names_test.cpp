@@ -181,6 +181,7 @@ TEST_F(InputNamesOnThePanel, NamesCompleteInTheBar) {
     EXPECT_EQ(simulator.log()->size(), 1u);
 
     QTest::keyClicks(field, ">2");
+    EXPECT_EQ(bar()->message()->text(), "Route CAM 4 (input 4) to output 2");
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(log_reaches(2));
     EXPECT_EQ(received(1), "4V2.");

@@ -73,6 +73,9 @@ CommandBar::CommandBar(QWidget* window, Runner runner)
 
     connect(field_, &QLineEdit::returnPressed, this, &CommandBar::submit);
     connect(field_, &QLineEdit::textEdited, this, [this] { describe_typed(); });
+    // A chosen name is in the field by now (the field took the choice first).
+    connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
+            [this] { describe_typed(); });
     hide();
 }
 
