@@ -103,9 +103,13 @@ TEST_P(CommandBarOnTheMultiviewer, SendsTheControlsFramesAndShowsTheirState) {
             desk.act(c.step);
         }
         EXPECT_TRUE(desk.log_reaches(from + 1));
-        Seen seen{desk.requests(from),           desk.state.m_all_16_view_page_data,
-                  desk.state.m_umd_string,       desk.state.m_window_source,
-                  desk.state.m_cur_window_count, desk.state.m_preview_umd_on};
+        Seen seen{};
+        seen.frames = desk.requests(from);
+        seen.record = desk.state.m_all_16_view_page_data;
+        seen.texts = desk.state.m_umd_string;
+        seen.sources = desk.state.m_window_source;
+        seen.windows = desk.state.m_cur_window_count;
+        seen.umd_on = desk.state.m_preview_umd_on;
         // The page as the operator sees it afterwards, on the controls' tab.
         desk.click(c.click_tab);
         if (desk.control_page()) {
