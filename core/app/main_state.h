@@ -8,6 +8,7 @@
 #include "devices/device_record.h"
 #include "link/serial_link.h"
 #include "link/serial_rx.h"
+#include "matrix/input_names.h"
 #include "ports/datagram_socket.h"
 #include "ports/ipv4_endpoint.h"
 #include "protocol/frame.h"
@@ -115,6 +116,9 @@ struct MainState {
     std::uint16_t m_dpi_x = 96;
     std::uint16_t m_dpi_y = 96;
     // [Configure dialog: m_mode_combo, m_dev_ip_ctrl, m_port_combo, m_baud_combo]
+    // The operator's names for the selected switcher's inputs, as the panel keeps
+    // them for that switcher; empty for a device nobody named. No reset clears them.
+    InputNames m_input_names;
 };
 
 // The reset the window's construction performs. Leaves the UMD texts, the window

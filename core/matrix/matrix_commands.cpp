@@ -96,29 +96,29 @@ bool send_one_to_one(MainState& state, const Services& services, MatrixView& vie
     return true;
 }
 
-void on_one_to_all_click(MainState& state, const Services& services, MatrixView& view) {
+bool on_one_to_all_click(MainState& state, const Services& services, MatrixView& view) {
     if (state.m_matrix_lock != 0 || state.m_matrix_input == 0) {
-        return;
+        return false;
     }
     trace(" send 1 2 all \n");
     select_function_button(state, view, function_button::kOneToAll);
-    send_one_to_all(state, services, view);
+    return send_one_to_all(state, services, view);
 }
 
-void on_one_to_one_click(MainState& state, const Services& services, MatrixView& view) {
+bool on_one_to_one_click(MainState& state, const Services& services, MatrixView& view) {
     if (state.m_matrix_lock != 0) {
-        return;
+        return false;
     }
     select_function_button(state, view, function_button::kOneToOne);
-    send_one_to_one(state, services, view);
+    return send_one_to_one(state, services, view);
 }
 
-void on_apply_click(MainState& state, const Services& services, MatrixView& view) {
+bool on_apply_click(MainState& state, const Services& services, MatrixView& view) {
     if (state.m_matrix_lock != 0 || state.m_matrix_input == 0) {
-        return;
+        return false;
     }
     select_function_button(state, view, function_button::kApply);
-    send_route_command(state, services, view);
+    return send_route_command(state, services, view);
 }
 
 }  // namespace kv

@@ -24,9 +24,10 @@ bool send_route_command(MainState& state, const Services& services, MatrixView& 
 bool send_one_to_all(MainState& state, const Services& services, MatrixView& view);
 bool send_one_to_one(MainState& state, const Services& services, MatrixView& view);
 
-// The function panel's buttons. While locked they do nothing.
-void on_one_to_all_click(MainState& state, const Services& services, MatrixView& view);
-void on_one_to_one_click(MainState& state, const Services& services, MatrixView& view);
-void on_apply_click(MainState& state, const Services& services, MatrixView& view);
+// The function panel's buttons. While locked they do nothing. Each returns
+// whether its text went out.
+bool on_one_to_all_click(MainState& state, const Services& services, MatrixView& view);
+bool on_one_to_one_click(MainState& state, const Services& services, MatrixView& view);
+bool on_apply_click(MainState& state, const Services& services, MatrixView& view);
 
 }  // namespace kv

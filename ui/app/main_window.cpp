@@ -27,6 +27,7 @@
 #include "controls/control_place.h"
 #include "controls/drop_down.h"
 #include "controls/page_skin.h"
+#include "keys/keyboard_routing.h"
 #include "link/udp_link.h"
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
@@ -76,6 +77,7 @@ CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, QWidget* parent
     place_controls();
     reset_umd_strings(state_);
     start_network(services_);
+    new KeyboardRouting(*this);
 }
 
 CVENTALISDlg::~CVENTALISDlg() {
@@ -318,6 +320,7 @@ void CVENTALISDlg::open_device_page() {
     const PageRect& r = state_.m_page_rect;
     page->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     page->show();
+    emit page_opened(page);
 }
 
 void CVENTALISDlg::close_page() {

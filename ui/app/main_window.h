@@ -79,6 +79,10 @@ public:
     void show_traffic_log();
     TrafficWindow* traffic_window() const;
 
+signals:
+    // A device page was just made and shown in the page area.
+    void page_opened(QWidget* page);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -2,9 +2,11 @@
 
 #include <qdrawutil.h>
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QImage>
 #include <QPainter>
 
+#include "controls/keyboard_focus.h"
 #include "controls/skin_catalogue.h"
 
 namespace kv::ui {
@@ -135,6 +137,11 @@ void BitmapButton::leaveEvent(QEvent* event) {
     QPushButton::leaveEvent(event);
 }
 
+void BitmapButton::focusInEvent(QFocusEvent* event) {
+    note_focus_reason(this, event->reason());
+    QPushButton::focusInEvent(event);
+}
+
 void BitmapButton::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     const bool pressed = isDown();
@@ -178,6 +185,9 @@ void BitmapButton::paintEvent(QPaintEvent* /*event*/) {
         // Flat style: nothing at rest, a thin raised edge when pointed at, a
         // sunken one while pressed.
         qDrawShadePanel(&painter, rect(), palette(), pressed, 1, nullptr);
+    }
+    if (shows_keyboard_focus(this)) {
+        paint_focus_ring(painter, rect());
     }
 }
 

@@ -25,8 +25,9 @@ enum class ButtonColor {
 // are not drawn, so rounded button artwork sits cleanly on the page skin.
 // Pointing at the button does not change the picture (there is only one);
 // with the border on, a thin raised edge shows while pointed at and a sunken
-// one while pressed. Clicks are ordinary clicked() signals; Space clicks the
-// focused button.
+// one while pressed. Clicks are ordinary clicked() signals; Tab reaches the
+// button and Space clicks it. The focus shows as a ring only once the operator
+// moved it with the keyboard.
 class BitmapButton : public QPushButton {
     Q_OBJECT
 
@@ -56,6 +57,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void init();

@@ -1,11 +1,14 @@
 #include "controls/color_button.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+
+#include "controls/keyboard_focus.h"
 
 namespace kv::ui {
 
@@ -143,6 +146,7 @@ void CColorButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CColorButton::focusInEvent(QFocusEvent* event) {
+    note_focus_reason(this, event->reason());
     focused_ = true;
     update();
     QPushButton::focusInEvent(event);
@@ -169,7 +173,10 @@ void CColorButton::paintEvent(QPaintEvent* /*event*/) {
     painter.setBrush(fill);
     painter.drawRoundedRect(QRect(0, 0, width() - 1, height() - 1), 1.5, 1.5);
 
-    // The focus is tracked but deliberately not drawn.
+    // The focus is drawn only once the operator moved it with the keyboard.
+    if (shows_keyboard_focus(this)) {
+        paint_focus_ring(painter, rect());
+    }
     const QString caption = text();
     if (caption.isEmpty()) {
         return;

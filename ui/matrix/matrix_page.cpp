@@ -58,6 +58,8 @@ void CClass_matrix_control::place_keys(const MatrixPageLayout& layout) {
     }
     for (int k = 1; k <= 8; ++k) {
         const auto i = static_cast<std::size_t>(k - 1);
+        // Tab passes over the status keys: they only show routes.
+        keys_.statuses[i]->setFocusPolicy(Qt::NoFocus);
         connect(keys_.inputs[i], &QAbstractButton::clicked, this, [this, k] { on_input_click(k); });
         connect(keys_.outputs[i], &QAbstractButton::clicked, this,
                 [this, k] { on_output_click(k); });

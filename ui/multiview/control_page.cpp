@@ -146,6 +146,13 @@ void CClass_16view_control::on_layout_button(int layout_number) {
     }
 }
 
+void CClass_16view_control::show_record_lists() {
+    select_entry(m_mode_list, record_field(state_, mv::ventalis_mode_type));
+    for (int n = 1; n <= mv::kWindows; ++n) {
+        show_source(n);
+    }
+}
+
 void CClass_16view_control::on_source_chosen(int window, int entry) {
     // A choice that did not reach the unit is taken back: the list shows the unit's source.
     set_window_source(state_, services_, window, entry);

@@ -36,6 +36,12 @@ public:
     void on_layout_button(int layout_number);
     void on_source_chosen(int window, int entry);
 
+    // The command bar works the page's own layout buttons through these, and
+    // then has the lists show the record again.
+    LayoutPageView& layout_view() { return *this; }
+    LayoutPageState& layout_state() { return page_; }
+    void show_record_lists();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

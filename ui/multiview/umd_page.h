@@ -42,6 +42,10 @@ public:
     void on_enter(QWidget* target);
     void on_umd_display_chosen(int entry);
 
+    // The box of window 1..16, and the UMD list, show the record again.
+    void show_umd_text(int window);
+    void show_umd_display();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,8 +53,6 @@ protected:
 private:
     void create_controls();
     void watch(QObject* object);
-    void show_umd_text(int window);
-    void show_umd_display();
 
     MainState& state_;
     Services& services_;
