@@ -1,5 +1,7 @@
 #include "presets/preset_session.h"
 
+#include "matrix/input_names.h"
+
 #include "backup/send_settings.h"
 #include "backup/snapshot_diff.h"
 #include "link/device_road.h"
@@ -24,8 +26,9 @@ void follow_routes(PresetSession& session, MainState& state, const Services& ser
     if (!ties_follow(session.ties, selected_target(state))) {
         return;
     }
-    send_labels(session, state, services,
-                labels_for_route_change(before, after, session.ties.ties, session.names));
+    send_labels(
+        session, state, services,
+        labels_for_route_change(before, after, session.ties.ties, label_names(session, state)));
 }
 
 ApplyResult result_of(const backup::SendReport& report) {
@@ -123,6 +126,25 @@ LabelSend send_labels(PresetSession& session, MainState& state, const Services& 
     return LabelSend::Sent;
 }
 
+InputNames label_names(const PresetSession& session, const MainState& state) {
+    InputNames names = session.names;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string own = trimmed_name(state.m_input_names.names[k]);
+        if (!own.empty()) {
+            names[k] = own;
+        }
+    }
+    return names;
+}
+
+void take_preset_names(PresetSession& session, MainState& state, const InputNames& names) {
+    const InputNames defaults = default_input_names();
+    session.names = names;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        state.m_input_names.names[k] = names[k] == defaults[k] ? std::string() : names[k];
+    }
+}
+
 void matrix_routes_changed(PresetSession& session, MainState& state, const Services& services,
                            const backup::MatrixSnapshot& before) {
     const auto device = selected_target(state);
@@ -142,8 +164,9 @@ LabelSend label_current_routes(PresetSession& session, MainState& state, const S
         !ties_follow(session.ties, selected_target(state))) {
         return LabelSend::NothingToSend;
     }
-    return send_labels(session, state, services,
-                       labels_for_routes(state.m_matrix_status, session.ties.ties, session.names));
+    return send_labels(
+        session, state, services,
+        labels_for_routes(state.m_matrix_status, session.ties.ties, label_names(session, state)));
 }
 
 void multiview_state_changed(PresetSession& session, MainState& state,

@@ -37,6 +37,14 @@ enum class LabelSend { Sent, NothingToSend, LinkClosed, NotSent };
 LabelSend send_labels(PresetSession& session, MainState& state, const Services& services,
                       const std::vector<WindowLabel>& labels);
 
+// The names labels carry: the operator's name of an input where it has one
+// (the record's input names), otherwise the session's (a preset's or "IN k").
+InputNames label_names(const PresetSession& session, const MainState& state);
+
+// A recalled preset's names become the operator's names; an input the preset
+// leaves at its default keeps no name of its own.
+void take_preset_names(PresetSession& session, MainState& state, const InputNames& names);
+
 // The selected switcher's routes changed from `before` to what the record holds
 // now (a take): the change is kept for undo and the tied labels follow.
 void matrix_routes_changed(PresetSession& session, MainState& state, const Services& services,

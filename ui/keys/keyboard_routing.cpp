@@ -7,6 +7,7 @@
 
 #include "app/design_scale.h"
 #include "app/main_window.h"
+#include "backup/snapshot.h"
 #include "command_bar/bar_parser.h"
 #include "controls/text_field_keys.h"
 #include "keys/command_bar.h"
@@ -15,6 +16,7 @@
 #include "multiview/control_page.h"
 #include "multiview/multiview_page.h"
 #include "multiview/umd_page.h"
+#include "presets/preset_session.h"
 
 namespace kv::ui {
 namespace {
@@ -136,8 +138,13 @@ BarOutcome KeyboardRouting::run(const BarCommand& command) {
     Services& services = window_.services();
     QWidget* page = window_.page();
     if (auto* matrix = qobject_cast<CClass_matrix_control*>(page)) {
-        return run_matrix_command(state, services, matrix->keys(), matrix->panel_index() == 1,
-                                  command);
+        // A take from the bar is kept for undo and moves the tied labels, as a
+        // take from the function panel's keys.
+        const backup::MatrixSnapshot before = backup::matrix_snapshot_of(state);
+        const BarOutcome outcome = run_matrix_command(state, services, matrix->keys(),
+                                                      matrix->panel_index() == 1, command);
+        presets::matrix_routes_changed(window_.preset_session(), state, services, before);
+        return outcome;
     }
     auto* frame = qobject_cast<CClass_16view_dlg*>(page);
     if (frame == nullptr) {

@@ -65,7 +65,7 @@ void CClass_matrix_child_function::read_routes() {
     kv::read_routes(state_, services_, keys_);
 }
 
-void CClass_matrix_child_function::take(void (*click)(MainState&, const Services&, MatrixView&)) {
+void CClass_matrix_child_function::take(bool (*click)(MainState&, const Services&, MatrixView&)) {
     // Inside the main window a take is kept for undo and moves the tied labels.
     const backup::MatrixSnapshot before = backup::matrix_snapshot_of(state_);
     click(state_, services_, keys_);

@@ -34,7 +34,7 @@ protected:
 private:
     void place_buttons();
     void read_routes();
-    void take(void (*click)(MainState&, const Services&, MatrixView&));
+    void take(bool (*click)(MainState&, const Services&, MatrixView&));
 
     MainState& state_;
     Services& services_;

@@ -58,8 +58,9 @@ QString outcome_text(presets::ApplyResult result, const QString& what) {
     return {};
 }
 
-void take_names_and_ties(presets::PresetSession& session, const presets::Preset& preset) {
-    session.names = preset.names;
+void take_names_and_ties(presets::PresetSession& session, MainState& state,
+                         const presets::Preset& preset) {
+    presets::take_preset_names(session, state, preset.names);
     session.ties = preset.ties;
     session.said_labels_not_sent = false;
 }
@@ -107,7 +108,7 @@ bool save_preset(CVENTALISDlg& window, const QString& name, QString& message) {
         message = "Open a switcher's or a multiviewer's page first";
         return false;
     }
-    preset.names = window.preset_session().names;
+    preset.names = presets::label_names(window.preset_session(), window.state());
     preset.ties = window.preset_session().ties;
     if (const auto problem = PresetStore::save(name.trimmed(), preset)) {
         message = *problem;
@@ -150,7 +151,7 @@ bool recall_preset(CVENTALISDlg& window, const QString& name, QString& message) 
                 return false;
             }
         }
-        take_names_and_ties(session, preset);
+        take_names_and_ties(session, state, preset);
         const auto result = presets::recall_matrix(session, state, services, page->keys(), *routes);
         message = outcome_text(result, title);
         return result == presets::ApplyResult::Sent || result == presets::ApplyResult::NoChange;
@@ -176,7 +177,7 @@ bool recall_preset(CVENTALISDlg& window, const QString& name, QString& message) 
             return false;
         }
     }
-    take_names_and_ties(session, preset);
+    take_names_and_ties(session, state, preset);
     const auto result = presets::recall_multiview(session, state, services, *page, wanted);
     page->show_record_again();
     message = outcome_text(result, title);
