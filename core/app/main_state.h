@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/panel_extras.h"
 #include "devices/device_record.h"
 #include "link/serial_link.h"
 #include "link/serial_rx.h"
@@ -115,6 +116,10 @@ struct MainState {
     std::uint16_t m_dpi_x = 96;
     std::uint16_t m_dpi_y = 96;
     // [Configure dialog: m_mode_combo, m_dev_ip_ctrl, m_port_combo, m_baud_combo]
+
+    // The operator's additions (verified takes, multiviewers on the LAN, device
+    // health); reset_main_state leaves them alone.
+    PanelExtras m_extras;
 };
 
 // The reset the window's construction performs. Leaves the UMD texts, the window

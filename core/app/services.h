@@ -12,6 +12,8 @@
 
 namespace kv {
 
+class TakeEvents;
+
 // Where the network link sends and listens. The protocol's values by default;
 // tests point them at loopback ports.
 struct UdpSettings {
@@ -34,6 +36,11 @@ struct Services {
     // Serial lines the system does not list (a simulator's pseudo-terminal),
     // offered beside the system's ports.
     std::vector<std::string> extra_serial_ports;
+    // Told about verified takes that went wrong; none: nobody listens.
+    TakeEvents* take_events = nullptr;
+    // Where the panel remembers the operator's settings between runs; empty:
+    // nothing is remembered (tests).
+    std::string settings_path;
 };
 
 }  // namespace kv
