@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "devices/discovery.h"
-#include "health/device_roster.h"
 #include "devices/serial_replies.h"
+#include "health/device_roster.h"
 #include "link/udp_link.h"
 #include "protocol/commands.h"
 #include "protocol/ipv4_text.h"

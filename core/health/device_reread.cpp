@@ -31,11 +31,10 @@ bool reread_selected_device(MainState& state, const Services& services, MatrixVi
             // The layout page lets its own first selection through after a
             // read-back of its own; a look of the watch must not open the lock.
             const auto read_back_done = state.m_read_back_done;
-            const bool answered =
-                state.m_eState == kModeNetwork
-                    ? get_all_16_view_data_net(state, services)
-                    : get_all_16_view_data_com(state, services,
-                                               watch_look::kMultiviewSerialBoundMs);
+            const bool answered = state.m_eState == kModeNetwork
+                                      ? get_all_16_view_data_net(state, services)
+                                      : get_all_16_view_data_com(
+                                            state, services, watch_look::kMultiviewSerialBoundMs);
             state.m_read_back_done = read_back_done;
             return answered;
         }

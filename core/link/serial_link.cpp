@@ -40,7 +40,11 @@ bool SerialLink::open_port(const std::string& name, int baud) {
     if (port_->is_open()) {
         port_->close();
     }
-    lost_ = false;
+    // A lost port stays lost while it cannot be opened again under its name,
+    // so the watch keeps trying; any other port starts a new story.
+    if (name != port_name_) {
+        lost_ = false;
+    }
     if (name.empty()) {
         return false;
     }
@@ -48,6 +52,7 @@ bool SerialLink::open_port(const std::string& name, int baud) {
     if (opened) {
         port_name_ = name;
         baud_ = baud;
+        lost_ = false;
     }
     return opened;
 }

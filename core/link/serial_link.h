@@ -39,8 +39,9 @@ public:
     // The name and baud rate of the last port opened, kept after it closes.
     const std::string& port_name() const { return port_name_; }
     int baud() const { return baud_; }
-    // True once the open port was found gone, until the next open or close: an
-    // adapter pulled out, as opposed to a port the operator closed.
+    // True once the open port was found gone, until a port is opened or closed
+    // (a failed attempt to open the same port again leaves it): an adapter
+    // pulled out, as opposed to a port the operator closed.
     bool was_lost() const { return lost_; }
     // Opens the last port again at its baud rate; false when none was opened yet.
     bool reopen();

@@ -43,7 +43,8 @@ std::vector<MultiviewDifference> multiview_differences(const MultiviewSnapshot& 
 // After a recall: reads the unit back over the connection mode's link and
 // compares it with what was sent; the differences also go to the services'
 // take events when there are any. None when the unit did not answer.
-std::optional<std::vector<MultiviewDifference>> verify_multiview(
-    MainState& state, const Services& services, const MultiviewSnapshot& expected);
+std::optional<std::vector<MultiviewDifference>> verify_multiview(MainState& state,
+                                                                 const Services& services,
+                                                                 const MultiviewSnapshot& expected);
 
 }  // namespace kv
