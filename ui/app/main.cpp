@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "app/services.h"
+#include "health/panel_settings.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
 #include "ports/clock.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     services.network = &network;
     services.clock = &clock;
     services.messages = &messages;
+    // The operator's additions (verified takes, multiviewers in the LAN search,
+    // the watch's interval) are remembered between runs.
+    services.settings_path = kv::ui::default_settings_path();
 
     // --demo: simulated devices on this machine, for trying the panel without hardware.
     kv::ui::DemoDevices demo;

@@ -15,6 +15,7 @@
 #include "matrix/matrix_pictures.h"
 #include "matrix/matrix_rules.h"
 #include "matrix/route_read_back.h"
+#include "verify/verified_take.h"
 
 namespace kv::ui {
 
@@ -55,21 +56,30 @@ void CClass_matrix_child_function::place_buttons() {
     connect(apply, &QAbstractButton::clicked, this, &CClass_matrix_child_function::on_apply);
 }
 
-void CClass_matrix_child_function::read_routes() {
+bool CClass_matrix_child_function::read_routes() {
     // Inside the main window the wait shows as busy and holds the operator's input.
     std::optional<CVENTALISDlg::BusyScope> busy;
     if (auto* main_window = qobject_cast<CVENTALISDlg*>(window())) {
         busy.emplace(*main_window, route_read_back_bound_ms(state_.m_eState));
     }
-    kv::read_routes(state_, services_, keys_);
+    return kv::read_routes(state_, services_, keys_);
+}
+
+void CClass_matrix_child_function::take(void (*command)(MainState&, const Services&, MatrixView&)) {
+    std::optional<CVENTALISDlg::BusyScope> busy;
+    auto* main_window = qobject_cast<CVENTALISDlg*>(window());
+    if (main_window && takes_verified(state_)) {
+        busy.emplace(*main_window, route_read_back_bound_ms(state_.m_eState));
+    }
+    command(state_, services_, keys_);
 }
 
 void CClass_matrix_child_function::on_one_to_all() {
-    on_one_to_all_click(state_, services_, keys_);
+    take(on_one_to_all_click);
 }
 
 void CClass_matrix_child_function::on_one_to_one() {
-    on_one_to_one_click(state_, services_, keys_);
+    take(on_one_to_one_click);
 }
 
 void CClass_matrix_child_function::on_lock() {
@@ -77,7 +87,7 @@ void CClass_matrix_child_function::on_lock() {
 }
 
 void CClass_matrix_child_function::on_apply() {
-    on_apply_click(state_, services_, keys_);
+    take(on_apply_click);
 }
 
 void CClass_matrix_child_function::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 namespace kv {
 struct MainState;
 struct Services;
+class MatrixView;
 }  // namespace kv
 
 namespace kv::ui {
@@ -26,13 +27,17 @@ public:
     void on_one_to_one();
     void on_lock();
     void on_apply();
+    // The route read-back, showing the window busy meanwhile; true when the
+    // switcher answered.
+    bool read_routes();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void place_buttons();
-    void read_routes();
+    // Holds the window busy while a verified take waits for its read-back.
+    void take(void (*command)(MainState&, const Services&, MatrixView&));
 
     MainState& state_;
     Services& services_;

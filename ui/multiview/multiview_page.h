@@ -36,6 +36,9 @@ public:
     CClass_16view_dlg(MainState& state, Services& services, QWidget* parent);
 
     void switch_tab(int tab);
+    // Reads the unit back as the page does when it opens: a new layout page,
+    // whichever tab was showing. True when the unit answered.
+    bool reload();
     int current_tab() const { return m_cur_tab; }
     QWidget* sub_page() const { return m_sub_page.data(); }
     QRect page_rect() const { return m_page_rect; }
