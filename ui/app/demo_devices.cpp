@@ -24,8 +24,13 @@ bool DemoDevices::start(Services& services, std::string* error) {
         m.name.assign(name, name + std::char_traits<char>::length(name));
         switchers.push_back(simulator_->add_matrix(m));
     }
-    sim::Hub& hub = simulator_->add_hub(switchers);
-    sim::PtyFrontEnd& line = simulator_->add_pty(simulator_->add_multiviewer());
+    // The multiviewer answers on the serial line, and on the LAN too (127.0.0.5),
+    // where the search lists it once the operator asks for multiviewers there.
+    auto unit = simulator_->add_multiviewer();
+    std::vector<std::shared_ptr<sim::Device>> on_lan = switchers;
+    on_lan.push_back(unit);
+    sim::Hub& hub = simulator_->add_hub(on_lan);
+    sim::PtyFrontEnd& line = simulator_->add_pty(unit);
     if (!simulator_->start(error)) {
         return false;
     }

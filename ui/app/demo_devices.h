@@ -13,7 +13,7 @@ namespace kv::ui {
 
 // Simulated devices for a machine without hardware: matrix switchers that
 // answer on loopback addresses 127.0.0.1..4 and a multiviewer on a
-// pseudo-terminal. Points the panel's network link at them.
+// pseudo-terminal (and at 127.0.0.5). Points the panel's network link at them.
 class DemoDevices {
 public:
     DemoDevices();

@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
         }
         std::printf(
             "Simulated devices: four matrix switchers on the LAN (press SCANNING), and a\n"
-            "multiviewer on serial line %s (SETTING > Serial Port > CONNECT, then SCANNING).\n",
+            "multiviewer on serial line %s (SETTING > Serial Port > CONNECT, then SCANNING);\n"
+            "the multiviewer is on the LAN too, listed once the window menu's \"List\n"
+            "multiviewers in the LAN search\" is on.\n",
             demo.serial_line().c_str());
         std::fflush(stdout);
     }
