@@ -34,6 +34,21 @@ std::optional<Ipv4Endpoint> parse_endpoint(std::string_view s) {
     return Ipv4Endpoint{ipv4_to_host_order(*octets), static_cast<std::uint16_t>(*port)};
 }
 
+// "4,7" -> the bits of outputs 4 and 7.
+std::optional<std::uint8_t> parse_output_list(std::string_view s) {
+    std::uint8_t mask = 0;
+    while (true) {
+        const std::size_t comma = s.find(',');
+        const auto output = parse_unsigned(s.substr(0, comma), 8);
+        if (!output || *output == 0 || s.substr(0, comma).rfind("0x", 0) == 0)
+            return std::nullopt;
+        mask = static_cast<std::uint8_t>(mask | output_bit(static_cast<int>(*output)));
+        if (comma == std::string_view::npos)
+            return mask;
+        s.remove_prefix(comma + 1);
+    }
+}
+
 }  // namespace
 
 std::string usage_text() {
@@ -67,6 +82,8 @@ Faults (shape every reply of the device):
   --flip INDEX           invert byte INDEX of every reply
   --bad-checksum         invert the checksum's low byte
   --junk N               send N junk datagrams (serial: junk bytes) before a reply
+  --refuse-outputs LIST  a switcher takes no route to these outputs, e.g. 4,7
+                         (they keep their input; the read-back tells the truth)
 Other:
   --log                  print every received command, in hex and decoded
   --help                 this text
@@ -221,6 +238,13 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
                 d.faults.junk_count = static_cast<int>(*n);
             if (arg == "--flip")
                 d.faults.flip_byte = *n;
+        } else if (arg == "--refuse-outputs") {
+            if (!value(v))
+                return false;
+            const auto mask = parse_output_list(v);
+            if (!mask)
+                return bad(v, "wants outputs 1..8 separated by commas, e.g. 4,7");
+            d.faults.refused_outputs = *mask;
         } else if (arg == "--chunks") {
             if (!value(v))
                 return false;

@@ -29,11 +29,20 @@ std::vector<Delivery> Device::respond(const Request& request, Link link) {
     {
         std::lock_guard lock(mutex_);
         entry.device = device_label(state_);
+        auto* switcher = std::get_if<MatrixDevice>(&state_);
+        const auto routes_before = switcher ? switcher->routes : std::array<std::uint8_t, 8>{};
         Handled handled = handle_request(state_, request, link);
         entry.reply_size = handled.reply.size();
         entry.note = std::move(handled.note);
         if (!handled.reply.empty()) {
             entry.faults = describe_faults(faults_);
+        }
+        if (switcher && faults_.refused_outputs != 0) {
+            const std::uint8_t kept =
+                refuse_routes(routes_before, switcher->routes, faults_.refused_outputs);
+            if (kept != 0) {
+                entry.faults = "route to outputs " + list_outputs(kept) + " refused";
+            }
         }
         plan = plan_delivery(std::move(handled.reply), faults_);
     }

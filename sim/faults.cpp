@@ -60,7 +60,36 @@ std::string describe_faults(const Faults& f) {
         add("byte " + std::to_string(*f.flip_byte) + " flipped");
     if (f.corrupt_checksum)
         add("checksum corrupted");
+    if (f.refused_outputs != 0)
+        add("routes to outputs " + list_outputs(f.refused_outputs) + " refused");
     return out;
+}
+
+std::string list_outputs(std::uint8_t mask) {
+    std::string out;
+    for (int output = 1; output <= 8; ++output) {
+        if ((mask & output_bit(output)) == 0) {
+            continue;
+        }
+        if (!out.empty()) {
+            out += ", ";
+        }
+        out += std::to_string(output);
+    }
+    return out;
+}
+
+std::uint8_t refuse_routes(const std::array<std::uint8_t, 8>& before,
+                           std::array<std::uint8_t, 8>& after, std::uint8_t refused) {
+    std::uint8_t kept = 0;
+    for (int output = 1; output <= 8; ++output) {
+        const auto j = static_cast<std::size_t>(output - 1);
+        if ((refused & output_bit(output)) != 0 && after[j] != before[j]) {
+            after[j] = before[j];
+            kept = static_cast<std::uint8_t>(kept | output_bit(output));
+        }
+    }
+    return kept;
 }
 
 }  // namespace kv::sim

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/panel_extras.h"
 #include "devices/device_record.h"
 #include "link/serial_link.h"
 #include "link/serial_rx.h"
@@ -119,6 +120,10 @@ struct MainState {
     // The operator's names for the selected switcher's inputs, as the panel keeps
     // them for that switcher; empty for a device nobody named. No reset clears them.
     InputNames m_input_names;
+
+    // The operator's additions (verified takes, multiviewers on the LAN, device
+    // health); reset_main_state leaves them alone.
+    PanelExtras m_extras;
 };
 
 // The reset the window's construction performs. Leaves the UMD texts, the window

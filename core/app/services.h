@@ -16,6 +16,8 @@ class Tap;
 
 namespace kv {
 
+class TakeEvents;
+
 // Where the network link sends and listens. The protocol's values by default;
 // tests point them at loopback ports.
 struct UdpSettings {
@@ -41,6 +43,11 @@ struct Services {
     // Where the transports show their bytes to the traffic log; none when they
     // were not wrapped for it.
     traffic::Tap* traffic = nullptr;
+    // Told about verified takes that went wrong; none: nobody listens.
+    TakeEvents* take_events = nullptr;
+    // Where the panel remembers the operator's settings between runs; empty:
+    // nothing is remembered (tests).
+    std::string settings_path;
 };
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 
 #include "devices/discovery.h"
 #include "devices/serial_replies.h"
+#include "health/device_roster.h"
 #include "link/udp_link.h"
 #include "protocol/commands.h"
 #include "protocol/ipv4_text.h"
@@ -26,7 +27,8 @@ void finish_search(MainState& state, SearchView& view, int count) {
 }
 
 // Records every name of one accepted reply, while the list has room.
-int record_reply(MainState& state, SearchView& view, const Datagram& reply, int count) {
+int record_reply(MainState& state, SearchView& view, const Datagram& reply, int count,
+                 std::int64_t now_ms) {
     for (const std::string& name : discovery_names(reply.bytes.data(), reply.bytes.size())) {
         if (count >= static_cast<int>(kDeviceListCapacity)) {
             break;
@@ -37,16 +39,24 @@ int record_reply(MainState& state, SearchView& view, const Datagram& reply, int 
         record.device_number = reply.bytes[frame::kDeviceNumberAt];
         record.device_type = reply.bytes[frame::kDeviceTypeAt];
         view.insert_entry(count, name + "_" + address);
+        note_found(state.m_extras.roster, name + "_" + address, record, false, now_ms);
         ++count;
     }
     return count;
 }
 
-bool is_listed_reply(const Datagram& d) {
+// Switchers of type 0x82 always; multiviewers only when the operator asked for
+// them on the LAN.
+bool is_listed_type(const MainState& state, std::uint8_t type) {
+    return type == device_type::kMatrix82 ||
+           (type == device_type::kMultiviewer && state.m_extras.options.lan_multiviewers);
+}
+
+bool is_listed_reply(const MainState& state, const Datagram& d) {
     // Datagrams are read whole; the search's size rule is applied here.
     return d.bytes.size() <= kDiscoveryReplyMaxSize &&
            is_frame_datagram(d.bytes.data(), d.bytes.size()) &&
-           d.bytes[frame::kDeviceTypeAt] == device_type::kMatrix82 && d.bytes.size() > 21;
+           is_listed_type(state, d.bytes[frame::kDeviceTypeAt]) && d.bytes.size() > 21;
 }
 
 }  // namespace
@@ -78,6 +88,7 @@ int network_search(MainState& state, const Services& services, SearchView& view)
     state.m_device_list_source = DeviceListSource::Network;
     state.m_found_count = 0;
     const std::int64_t t0 = services.clock->now_ms();
+    begin_roster(state.m_extras.roster, t0);
 
     const Bytes request = build_discovery_request(link_flag::kNetwork);
     if (!open_broadcast_socket(state, services)) {
@@ -92,8 +103,8 @@ int network_search(MainState& state, const Services& services, SearchView& view)
     int count = 0;
     DatagramWait wait(state, services, t0 + kSearchWindowMs);
     while (auto datagram = wait.next()) {
-        if (is_listed_reply(*datagram)) {
-            count = record_reply(state, view, *datagram, count);
+        if (is_listed_reply(state, *datagram)) {
+            count = record_reply(state, view, *datagram, count, services.clock->now_ms());
         }
     }
     trace("time over \n");
@@ -121,6 +132,7 @@ int serial_search(MainState& state, const Services& services, SearchView& view) 
     state.m_device_list_source = DeviceListSource::Serial;
     state.m_serial_device = {};
     state.m_found_count = 0;
+    begin_roster(state.m_extras.roster, services.clock->now_ms());
 
     const Bytes request = build_discovery_request(link_flag::kSerial);
     state.m_comm.drain_port();
@@ -156,6 +168,10 @@ int serial_search(MainState& state, const Services& services, SearchView& view) 
 
     if (found) {
         view.insert_entry(0, state.m_serial_device_name);
+        DeviceRecord on_line = state.m_serial_device;
+        on_line.device_type = state.m_serial_device_type;
+        note_found(state.m_extras.roster, state.m_serial_device_name, on_line, true,
+                   services.clock->now_ms());
     }
     const int count = found ? 1 : 0;
     finish_search(state, view, count);
@@ -174,6 +190,7 @@ PageChoice prepare_device_page(MainState& state, bool list_has_entries) {
     }
     state.m_matrix_lock = 0;
     state.m_all_16_view_page_data = initial_multiview_record();
+    state.m_extras.take = {};
     close_udp_socket(state);
 
     std::uint8_t type = 0;

@@ -31,7 +31,10 @@ inline constexpr std::size_t kDiscoveryReplyMaxSize = 128;
 // "scan": the search the connection mode names.
 void on_scan(MainState& state, const Services& services, SearchView& view);
 
-// Both return the number of devices listed.
+// Both return the number of devices listed. The network search lists switchers
+// of type 0x82, and multiviewers (0xA1) too when the operator turned
+// m_extras.options.lan_multiviewers on. Both note every device listed, with
+// when it answered, in m_extras.roster.
 int network_search(MainState& state, const Services& services, SearchView& view);
 int serial_search(MainState& state, const Services& services, SearchView& view);
 

@@ -40,14 +40,30 @@ bool SerialLink::open_port(const std::string& name, int baud) {
     if (port_->is_open()) {
         port_->close();
     }
+    // A lost port stays lost while it cannot be opened again under its name,
+    // so the watch keeps trying; any other port starts a new story.
+    if (name != port_name_) {
+        lost_ = false;
+    }
     if (name.empty()) {
         return false;
     }
-    return port_->open(name, baud);
+    const bool opened = port_->open(name, baud);
+    if (opened) {
+        port_name_ = name;
+        baud_ = baud;
+        lost_ = false;
+    }
+    return opened;
+}
+
+bool SerialLink::reopen() {
+    return !port_name_.empty() && open_port(port_name_, baud_);
 }
 
 void SerialLink::close_port(int wait_ms) {
     (void)wait_ms;
+    lost_ = false;
     if (port_ && port_->is_open()) {
         port_->close();
     }
@@ -111,8 +127,11 @@ void SerialLink::drain_port() {
 }
 
 void SerialLink::notice_loss() {
-    if (port_ && !port_->is_open() && lost_handler_) {
-        lost_handler_();
+    if (port_ && !port_->is_open()) {
+        lost_ = true;
+        if (lost_handler_) {
+            lost_handler_();
+        }
     }
 }
 

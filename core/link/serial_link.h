@@ -36,6 +36,15 @@ public:
     // Closes first when open. False when the name is empty, names no device, the
     // device is in use or refuses the settings; the port is then closed.
     bool open_port(const std::string& name, int baud);
+    // The name and baud rate of the last port opened, kept after it closes.
+    const std::string& port_name() const { return port_name_; }
+    int baud() const { return baud_; }
+    // True once the open port was found gone, until a port is opened or closed
+    // (a failed attempt to open the same port again leaves it): an adapter
+    // pulled out, as opposed to a port the operator closed.
+    bool was_lost() const { return lost_; }
+    // Opens the last port again at its baud rate; false when none was opened yet.
+    bool reopen();
     // wait_ms is accepted for the callers' sake: no helper thread runs, so
     // closing never has to wait. Harmless when closed.
     void close_port(int wait_ms);
@@ -60,6 +69,9 @@ private:
 
     std::unique_ptr<SerialPort> port_;
     std::function<void()> lost_handler_;
+    std::string port_name_;
+    int baud_ = 0;
+    bool lost_ = false;
 };
 
 // Writes the bytes when the port is open; nothing otherwise.

@@ -7,6 +7,7 @@
 #include "matrix/matrix_rules.h"
 #include "matrix/matrix_texts.h"
 #include "support/trace.h"
+#include "verify/verified_take.h"
 
 namespace kv {
 namespace {
@@ -55,6 +56,7 @@ bool send_route_command(MainState& state, const Services& services, MatrixView& 
     trace("send data ok \n");
     trace("re draw  ok \n");
     refresh_status_images(state, view);
+    verify_take(state, services, view, expect_route_command(input, state.m_matrix_pending));
     return true;
 }
 
@@ -78,6 +80,7 @@ bool send_one_to_all(MainState& state, const Services& services, MatrixView& vie
     refresh_output_images(state, view, input);
     trace("send data ok \n");
     refresh_status_images(state, view);
+    verify_take(state, services, view, expect_one_to_all(input));
     return true;
 }
 
@@ -93,6 +96,7 @@ bool send_one_to_one(MainState& state, const Services& services, MatrixView& vie
     refresh_output_images(state, view, kNoKey);
     state.m_matrix_input = 0;
     refresh_status_images(state, view);
+    verify_take(state, services, view, expect_one_to_one());
     return true;
 }
 

@@ -20,6 +20,8 @@ bool send_matrix_text(MainState& state, const Services& services, std::string_vi
 
 // The three routing commands. Each returns whether its text went out; routes are
 // recorded in m_matrix_applied / m_matrix_status, and pictures change, only then.
+// With takes verified for the device, the routes are then read back and checked
+// (verify_take).
 bool send_route_command(MainState& state, const Services& services, MatrixView& view);
 bool send_one_to_all(MainState& state, const Services& services, MatrixView& view);
 bool send_one_to_one(MainState& state, const Services& services, MatrixView& view);

@@ -64,12 +64,16 @@ bool get_all_16_view_data_net(MainState& state, const Services& services) {
 }
 
 bool get_all_16_view_data_com(MainState& state, const Services& services) {
+    return get_all_16_view_data_com(state, services, kSerialBoundMs);
+}
+
+bool get_all_16_view_data_com(MainState& state, const Services& services, int bound_ms) {
     if (!state.m_comm.is_open()) {
         return false;
     }
     SerialAsk ask;
     ask.pause_after_send_ms = kSerialSendPauseMs;
-    ask.bound_ms = kSerialBoundMs;
+    ask.bound_ms = bound_ms;
     ask.poll_gap_ms = kSerialPollGapMs;
     const AskOutcome outcome = ask_over_serial(
         state, services, build_get_all_data_request(header_for(state, LinkKind::Serial)), ask,

@@ -31,6 +31,9 @@ bool get_all_16_view_data_net(MainState& state, const Services& services);
 // the accumulation buffer searched for a get-all-data frame from a multiviewer
 // until the bound. A closed port reads nothing and leaves m_read_back_done alone.
 bool get_all_16_view_data_com(MainState& state, const Services& services);
+// The same with another bound (the watch's look, which must not hold the
+// window for the page's 5 s while a unit keeps silent).
+bool get_all_16_view_data_com(MainState& state, const Services& services, int bound_ms);
 
 // The read-back of the connection mode's link.
 bool read_back_multiview(MainState& state, const Services& services);

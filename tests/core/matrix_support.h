@@ -18,6 +18,14 @@ public:
     }
     void show_function_button(int button, bool on) override { add("function", button, on); }
     void show_lock(bool locked) override { calls.push_back(locked ? "lock on" : "lock off"); }
+    // "mark 4 refused 3/2": output 4 wanted input 3, the switcher reports 2.
+    void show_route_mark(int output, RouteMark mark, int wanted, int reported) override {
+        const char* name = mark == RouteMark::Refused       ? "refused"
+                           : mark == RouteMark::Unconfirmed ? "unconfirmed"
+                                                            : "none";
+        calls.push_back("mark " + std::to_string(output) + " " + name + " " +
+                        std::to_string(wanted) + "/" + std::to_string(reported));
+    }
 
     std::vector<std::string> take() {
         std::vector<std::string> taken;

@@ -467,6 +467,39 @@ TEST_F(SerialLinkOnPty, ClosingThePortIsNotALoss) {
     link.close_port(500);
     EXPECT_EQ(lost_calls, 0);
     EXPECT_EQ(lost_lines(), 0u);
+    EXPECT_FALSE(link.was_lost());
+}
+
+// The link keeps the name of a port that was lost, and says it was lost (not
+// closed), for as long as it cannot be opened again; opening or closing any
+// port ends that.
+TEST_F(SerialLinkOnPty, ALostPortIsRememberedUntilItOpensAgain) {
+    EXPECT_FALSE(link.reopen()) << "nothing was opened yet";
+    open_at(57600);
+    EXPECT_EQ(link.port_name(), pty.slave_path());
+    EXPECT_EQ(link.baud(), 57600);
+    EXPECT_FALSE(link.was_lost());
+    pty.close_master();
+    EXPECT_EQ(link.bytes_waiting(), -1);
+    EXPECT_TRUE(link.was_lost());
+
+    EXPECT_FALSE(link.reopen()) << "the line is gone";
+    EXPECT_TRUE(link.was_lost());
+    EXPECT_EQ(link.port_name(), pty.slave_path());
+
+    link.close_port(500);
+    EXPECT_FALSE(link.was_lost()) << "the operator closed it";
+
+    test::PtyPair fresh;
+    ASSERT_TRUE(fresh.valid());
+    ASSERT_TRUE(link.open_port(fresh.slave_path(), 9600));
+    EXPECT_EQ(link.port_name(), fresh.slave_path());
+    fresh.close_master();
+    EXPECT_EQ(link.bytes_waiting(), -1);
+    ASSERT_TRUE(link.was_lost());
+    EXPECT_FALSE(link.open_port("/dev/kv-no-such-port", 9600));
+    EXPECT_FALSE(link.was_lost()) << "another port was chosen";
+    EXPECT_EQ(link.port_name(), fresh.slave_path()) << "the last port that opened";
 }
 
 }  // namespace

@@ -149,7 +149,11 @@ TEST(UdpLinkDestinations, OnlyASingleDeviceAddressIsEverSentTo) {
     network.broadcasts = {0xC0A801FFu};
     SteadyClock clock;
     RecordingMessages messages;
-    Services services{&factory, &network, &clock, &messages, {}, {}, {}};
+    Services services;
+    services.sockets = &factory;
+    services.network = &network;
+    services.clock = &clock;
+    services.messages = &messages;
     TraceCapture traces;
 
     for (const char* address : {"", "abc", "192.168.1.", "999.1.1.1", "0.0.0.0", "224.0.0.251",
@@ -179,7 +183,10 @@ TEST(UdpLinkDestinations, AReusedSearchSocketDoesNotBroadcastACommand) {
     RecordingFactory factory;
     SteadyClock clock;
     RecordingMessages messages;
-    Services services{&factory, nullptr, &clock, &messages, {}, {}, {}};
+    Services services;
+    services.sockets = &factory;
+    services.clock = &clock;
+    services.messages = &messages;
     TraceCapture traces;
     MainState state;
     state.m_device_list[0].set_address_text("192.168.1.20");

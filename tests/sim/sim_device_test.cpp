@@ -357,5 +357,46 @@ TEST(DeviceWrapper, RespondLogsTheRequestAndAppliesFaults) {
     EXPECT_EQ(entries[0].faults, "checksum corrupted");
 }
 
+TEST(DeviceWrapper, RefusedOutputsKeepTheirInputAndTheReadBackSaysSo) {
+    auto log = std::make_shared<CommandLog>();
+    Device device(MatrixDevice{}, log);
+    Faults faults;
+    faults.refused_outputs = output_bit(4);
+    device.set_faults(faults);
+
+    EXPECT_TRUE(device.respond(Request::text("3V1,4,8."), Link::network).empty());
+    EXPECT_EQ(device.matrix()->routes, (std::array<std::uint8_t, 8>{3, 2, 3, 4, 5, 6, 7, 3}));
+    const auto plan = device.respond(Request::frame(frame_of(0x82, 1, 1, 0x52)), Link::network);
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_EQ(Bytes(plan[0].bytes.begin() + 18, plan[0].bytes.begin() + 26),
+              (Bytes{3, 2, 3, 4, 5, 6, 7, 3}));
+
+    device.respond(Request::text("5All."), Link::serial);
+    EXPECT_EQ(device.matrix()->routes, (std::array<std::uint8_t, 8>{5, 5, 5, 4, 5, 5, 5, 5}));
+    const auto entries = log->entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].faults, "route to outputs 4 refused");
+    EXPECT_TRUE(entries[0].note.empty());
+    // A reply's line names every fault that is set.
+    EXPECT_EQ(entries[1].faults, "routes to outputs 4 refused");
+    EXPECT_EQ(entries[2].faults, "route to outputs 4 refused");
+
+    // A text that leaves the refused output alone is taken whole, and says nothing.
+    device.respond(Request::text("All#."), Link::network);
+    EXPECT_EQ(device.matrix()->routes, (std::array<std::uint8_t, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(log->entries().back().faults, "");
+}
+
+TEST(DeviceWrapper, RefusedOutputsMeanNothingToAMultiviewer) {
+    Device device(MultiviewerDevice{});
+    Faults faults;
+    faults.refused_outputs = 0xFF;
+    device.set_faults(faults);
+    const auto before = device.multiviewer();
+    device.respond(Request::frame(frame_of(0xA1, 1, 1, 0x3F, {0})), Link::network);
+    EXPECT_EQ(device.multiviewer()->border_enable, 0);
+    EXPECT_NE(device.multiviewer(), before);
+}
+
 }  // namespace
 }  // namespace kv::sim

@@ -109,6 +109,63 @@ TEST(DescribeFaults, NamesEveryFaultSet) {
     f.chunk_size = 5;
     f.chunk_gap_ms = 20;
     EXPECT_EQ(describe_faults(f), "delay 300 ms, pieces of 5 every 20 ms");
+    Faults refusing;
+    refusing.refused_outputs = output_bit(4) | output_bit(7);
+    EXPECT_TRUE(refusing.any());
+    EXPECT_EQ(describe_faults(refusing), "routes to outputs 4, 7 refused");
+}
+
+struct Refusal {
+    const char* name;
+    std::array<std::uint8_t, 8> before;
+    std::array<std::uint8_t, 8> routed;  // what the text made of them
+    std::uint8_t refused;
+    std::array<std::uint8_t, 8> after;
+    std::uint8_t kept;  // outputs the text tried to change and could not
+};
+
+class RefuseRoutes : public testing::TestWithParam<Refusal> {};
+
+TEST_P(RefuseRoutes, PutsRefusedOutputsBackAndSaysWhichChanged) {
+    const Refusal& r = GetParam();
+    auto routes = r.routed;
+    EXPECT_EQ(refuse_routes(r.before, routes, r.refused), r.kept);
+    EXPECT_EQ(routes, r.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefuseRoutes,
+                         testing::Values(Refusal{"NothingRefused",
+                                                 {1, 2, 3, 4, 5, 6, 7, 8},
+                                                 {3, 2, 3, 3, 5, 6, 7, 3},
+                                                 0,
+                                                 {3, 2, 3, 3, 5, 6, 7, 3},
+                                                 0},
+                                         Refusal{"OneOfThreeRouted",
+                                                 {1, 2, 3, 4, 5, 6, 7, 8},
+                                                 {3, 2, 3, 3, 5, 6, 7, 3},
+                                                 output_bit(4),
+                                                 {3, 2, 3, 4, 5, 6, 7, 3},
+                                                 output_bit(4)},
+                                         Refusal{"RefusedButUntouched",
+                                                 {1, 2, 3, 4, 5, 6, 7, 8},
+                                                 {3, 2, 3, 4, 5, 6, 7, 8},
+                                                 output_bit(4) | output_bit(8),
+                                                 {3, 2, 3, 4, 5, 6, 7, 8},
+                                                 0},
+                                         Refusal{"AlreadyCarryingTheInput",
+                                                 {3, 2, 3, 3, 5, 6, 7, 8},
+                                                 {3, 3, 3, 3, 3, 3, 3, 3},
+                                                 output_bit(1) | output_bit(2),
+                                                 {3, 2, 3, 3, 3, 3, 3, 3},
+                                                 output_bit(2)}),
+                         [](const testing::TestParamInfo<Refusal>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ListOutputs, AscendingWithCommas) {
+    EXPECT_EQ(list_outputs(0), "");
+    EXPECT_EQ(list_outputs(output_bit(1)), "1");
+    EXPECT_EQ(list_outputs(output_bit(8) | output_bit(2) | output_bit(5)), "2, 5, 8");
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ TEST(Options, DeviceGroupsFaultsAndFrontEnds) {
                                "--hub-port",
                                "0",
                                "--name-hex",
-                               "41 2D 42"},
+                               "41 2D 42",
+                               "--refuse-outputs",
+                               "4,7"},
                               o, error))
         << error;
     EXPECT_TRUE(o.print_log);
@@ -75,6 +77,8 @@ TEST(Options, DeviceGroupsFaultsAndFrontEnds) {
     EXPECT_EQ(o.devices[2].hub, 128u);
     EXPECT_EQ(o.devices[2].hub_port, 0);
     EXPECT_EQ(o.devices[2].name, (Bytes{'A', 0x2D, 'B'}));
+    EXPECT_EQ(o.devices[2].faults.refused_outputs, output_bit(4) | output_bit(7));
+    EXPECT_EQ(a.faults.refused_outputs, 0);
 }
 
 struct BadOption {
@@ -108,7 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadOption{"TwoKinds",
                   {"--matrix", "--multiviewer"},
                   "--multiviewer: this device is already a matrix; start another with --device"},
-        BadOption{"FlagWithValue", {"--pty=yes"}, "--pty takes no value"}),
+        BadOption{"FlagWithValue", {"--pty=yes"}, "--pty takes no value"},
+        BadOption{"RefuseOutputNine",
+                  {"--refuse-outputs", "4,9"},
+                  "--refuse-outputs 4,9: wants outputs 1..8 separated by commas, e.g. 4,7"},
+        BadOption{"RefuseEmptyItem",
+                  {"--refuse-outputs", "4,"},
+                  "--refuse-outputs 4,: wants outputs 1..8 separated by commas, e.g. 4,7"},
+        BadOption{"RefuseZero",
+                  {"--refuse-outputs=0"},
+                  "--refuse-outputs 0: wants outputs 1..8 separated by commas, e.g. 4,7"}),
     [](const testing::TestParamInfo<BadOption>& info) { return std::string(info.param.name); });
 
 TEST(Options, BuildUsesTheStateFileThenTheOptions) {

@@ -45,6 +45,29 @@ TEST(UdpFrontEnd, DiscoveryIsAnsweredFromTheDevicesAddress) {
     EXPECT_EQ(got[0].bytes[6], 1);
 }
 
+TEST(UdpFrontEnd, AMultiviewerAnswersDiscoveryAndGetAllDataOnUdp) {
+    Simulator sim;
+    MultiviewerDevice mv;
+    mv.number = 2;
+    mv.name = {'M', 'V'};
+    auto device = sim.add_multiviewer(mv);
+    UdpFrontEnd& udp = sim.add_udp(device, kDeviceAddress, 0);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+
+    UdpClient panel;
+    ASSERT_TRUE(panel.send_to(kDeviceAddress, udp.port(), test::discovery_request()));
+    auto got = panel.receive(1, 2s);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].from_address, kDeviceAddress);
+    EXPECT_EQ(got[0].bytes, build_discovery_reply(0xA1, 2, {'M', 'V'}, Link::network));
+
+    ASSERT_TRUE(panel.send_to(kDeviceAddress, udp.port(), frame_of(0xA1, 2, 1, 0x32)));
+    got = panel.receive(1, 2s);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes, build_all_data_reply(mv, Link::network));
+}
+
 TEST(UdpFrontEnd, SetCommandsChangeTheStateTheNextReadBackReports) {
     Simulator sim;
     MultiviewerDevice mv;

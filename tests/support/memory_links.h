@@ -261,6 +261,9 @@ public:
 
     Bytes written;
     bool opened = false;
+    // The adapter is out: an open port finds it gone at its next call and closes
+    // itself, and no open succeeds until it is plugged back.
+    bool unplugged = false;
 
 private:
     struct Byte {
@@ -283,28 +286,28 @@ class MemorySerialPort final : public SerialPort {
 public:
     MemorySerialPort(MemoryLine& line, TestClock& clock) : line_(line), clock_(clock) {}
     bool open(const std::string& name, int) override {
-        line_.opened = !name.empty();
+        line_.opened = !name.empty() && !line_.unplugged;
         return line_.opened;
     }
     void close() override { line_.opened = false; }
     bool is_open() const override { return line_.opened; }
     long long write(const std::uint8_t* bytes, std::size_t count) override {
-        if (!line_.opened)
+        if (!usable())
             return -1;
         line_.written_by_panel(bytes, count);
         return static_cast<long long>(count);
     }
     long long bytes_waiting() override {
-        return line_.opened ? static_cast<long long>(line_.waiting()) : -1;
+        return usable() ? static_cast<long long>(line_.waiting()) : -1;
     }
     long long read(std::uint8_t* buffer, std::size_t count) override {
-        if (!line_.opened)
+        if (!usable())
             return -1;
         return static_cast<long long>(line_.take(buffer, count));
     }
     void purge() override { line_.discard_arrived(); }
     bool wait_readable(std::chrono::milliseconds timeout) override {
-        if (!line_.opened)
+        if (!usable())
             return false;
         if (line_.waiting() > 0)
             return true;
@@ -315,6 +318,13 @@ public:
     }
 
 private:
+    // A pulled adapter is noticed by the call that finds it gone.
+    bool usable() {
+        if (line_.unplugged)
+            line_.opened = false;
+        return line_.opened;
+    }
+
     MemoryLine& line_;
     TestClock& clock_;
 };

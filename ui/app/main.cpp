@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "app/services.h"
+#include "health/panel_settings.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
 #include "ports/clock.h"
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     services.clock = &clock;
     services.messages = &messages;
     services.traffic = &traffic;
+    // The operator's additions (verified takes, multiviewers in the LAN search,
+    // the watch's interval) are remembered between runs.
+    services.settings_path = kv::ui::default_settings_path();
 
     // --demo: simulated devices on this machine, for trying the panel without hardware.
     kv::ui::DemoDevices demo;
@@ -55,8 +59,8 @@ int main(int argc, char** argv) {
         std::printf(
             "Simulated devices: four matrix switchers on the LAN (press SCANNING), and a\n"
             "multiviewer on serial line %s (SETTING > Serial Port > CONNECT, then SCANNING).\n"
-            "The multiviewer also answers at 127.0.0.5 port %u; a LAN search lists switchers "
-            "only.\n",
+            "The multiviewer also answers at 127.0.0.5 port %u; a LAN search lists it once the\n"
+            "window menu's \"List multiviewers in the LAN search\" is on.\n",
             demo.serial_line().c_str(), static_cast<unsigned>(demo.device_port()));
         std::fflush(stdout);
     }

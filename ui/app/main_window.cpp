@@ -28,6 +28,7 @@
 #include "controls/drop_down.h"
 #include "controls/page_skin.h"
 #include "keys/keyboard_routing.h"
+#include "health/health_features.h"
 #include "link/udp_link.h"
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
@@ -78,6 +79,7 @@ CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, QWidget* parent
     reset_umd_strings(state_);
     start_network(services_);
     new KeyboardRouting(*this);
+    health_ = new HealthFeatures(*this);
 }
 
 CVENTALISDlg::~CVENTALISDlg() {
@@ -353,13 +355,18 @@ void CVENTALISDlg::select_first_entry() {
     m_device_combo->setCurrentIndex(m_device_combo->count() > 0 ? 0 : -1);
 }
 
-CVENTALISDlg::BusyScope::BusyScope(CVENTALISDlg& window, int bound_ms) : window_(window) {
+CVENTALISDlg::BusyScope::BusyScope(CVENTALISDlg& window, int bound_ms, bool shown)
+    : window_(window), shown_(shown) {
     // Waits can nest (a search opens a page that reads its device back); the
     // outermost one owns the bar.
     if (window_.busy_depth_++ > 0) {
+        shown_ = false;
         return;
     }
     window_.busy_ = true;
+    if (!shown_) {
+        return;
+    }
     window_.busy_since_ms_ = window_.services_.clock ? window_.services_.clock->now_ms() : 0;
     window_.busy_bar_->setRange(0, bound_ms);
     window_.busy_bar_->setValue(0);
@@ -372,8 +379,10 @@ CVENTALISDlg::BusyScope::~BusyScope() {
         return;
     }
     window_.busy_ = false;
-    window_.busy_bar_->hide();
-    window_.unsetCursor();
+    if (shown_) {
+        window_.busy_bar_->hide();
+        window_.unsetCursor();
+    }
 }
 
 void CVENTALISDlg::while_waiting() {
@@ -384,7 +393,9 @@ void CVENTALISDlg::while_waiting() {
     }
     // Paint, but hold the operator's input until the wait is over: no handler
     // may run in the middle of another.
+    ++waiting_depth_;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    --waiting_depth_;
 }
 
 void CVENTALISDlg::show_window_menu(const QPoint& global_position) {

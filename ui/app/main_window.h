@@ -22,6 +22,7 @@ namespace kv::ui {
 class BitmapButton;
 class CColorButton;
 class TrafficWindow;
+class HealthFeatures;
 
 // The one main window: a caption-less window over its skin that hosts the
 // device search, the device list and one device page. The shared record and
@@ -47,6 +48,10 @@ public:
     QMenu* window_menu() const { return window_menu_; }
 
     bool is_busy() const { return busy_; }
+    // True while an operation waits and the window repaints meanwhile: a timer
+    // firing then must not start an exchange of its own.
+    bool is_waiting() const { return waiting_depth_ > 0; }
+    HealthFeatures* health() const { return health_; }
 
     // Undo history, input names and label ties: the operator's, not a page's.
     presets::PresetSession& preset_session() { return preset_session_; }
@@ -63,13 +68,16 @@ public:
     // waits; the window keeps painting and holds the operator's input.
     class BusyScope {
     public:
-        BusyScope(CVENTALISDlg& window, int bound_ms);
+        // `shown` false: input is held all the same, without the bar and the
+        // wait cursor (a look of the device watch, every few seconds).
+        BusyScope(CVENTALISDlg& window, int bound_ms, bool shown = true);
         ~BusyScope();
         BusyScope(const BusyScope&) = delete;
         BusyScope& operator=(const BusyScope&) = delete;
 
     private:
         CVENTALISDlg& window_;
+        bool shown_ = true;
     };
 
     // The window menu with its About item, shown where a system menu would be.
@@ -130,6 +138,8 @@ private:
     std::int64_t busy_since_ms_ = 0;
     bool busy_ = false;
     int busy_depth_ = 0;
+    int waiting_depth_ = 0;
+    HealthFeatures* health_ = nullptr;
 
     presets::PresetSession preset_session_;
 

@@ -174,6 +174,16 @@ void CSetConfigure::on_port_lost() {
     }
 }
 
+void CSetConfigure::show_port_open() {
+    if (!state_.m_comm.is_open()) {
+        return;
+    }
+    m_connected = ~0;
+    set_button_bitmap(m_connect_btn, kDisconnectPicture);
+    m_port_combo->setEnabled(false);
+    m_baud_combo->setEnabled(false);
+}
+
 void CSetConfigure::on_change_ip() {
     // The selection first: without a device the field does not matter.
     if (selected_device(state_) == nullptr) {

@@ -34,6 +34,9 @@ public:
     std::int32_t connected() const { return m_connected; }
 
     void set_device_ip_text(const QString& text);
+    // The port was opened again without the operator (the device watch brought a
+    // pulled adapter back): show it open, as Connect would.
+    void show_port_open();
 
     void on_mode_changed(int selection);
     void on_connect();

@@ -16,6 +16,7 @@
 #include "matrix/matrix_pictures.h"
 #include "matrix/matrix_rules.h"
 #include "matrix/route_read_back.h"
+#include "verify/verified_take.h"
 
 namespace kv::ui {
 
@@ -56,20 +57,26 @@ void CClass_matrix_child_function::place_buttons() {
     connect(apply, &QAbstractButton::clicked, this, &CClass_matrix_child_function::on_apply);
 }
 
-void CClass_matrix_child_function::read_routes() {
+bool CClass_matrix_child_function::read_routes() {
     // Inside the main window the wait shows as busy and holds the operator's input.
     std::optional<CVENTALISDlg::BusyScope> busy;
     if (auto* main_window = qobject_cast<CVENTALISDlg*>(window())) {
         busy.emplace(*main_window, route_read_back_bound_ms(state_.m_eState));
     }
-    kv::read_routes(state_, services_, keys_);
+    return kv::read_routes(state_, services_, keys_);
 }
 
 void CClass_matrix_child_function::take(bool (*click)(MainState&, const Services&, MatrixView&)) {
-    // Inside the main window a take is kept for undo and moves the tied labels.
+    // Inside the main window a take is kept for undo and moves the tied labels,
+    // and the window is held busy while a verified take waits for its read-back.
+    auto* main_window = qobject_cast<CVENTALISDlg*>(window());
+    std::optional<CVENTALISDlg::BusyScope> busy;
+    if (main_window && takes_verified(state_)) {
+        busy.emplace(*main_window, route_read_back_bound_ms(state_.m_eState));
+    }
     const backup::MatrixSnapshot before = backup::matrix_snapshot_of(state_);
     click(state_, services_, keys_);
-    if (auto* main_window = qobject_cast<CVENTALISDlg*>(window())) {
+    if (main_window) {
         presets::matrix_routes_changed(main_window->preset_session(), state_, services_, before);
     }
 }

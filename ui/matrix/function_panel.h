@@ -27,13 +27,16 @@ public:
     void on_one_to_one();
     void on_lock();
     void on_apply();
+    // The route read-back, showing the window busy meanwhile; true when the
+    // switcher answered.
+    bool read_routes();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void place_buttons();
-    void read_routes();
+    // Holds the window busy while a verified take waits for its read-back.
     void take(bool (*click)(MainState&, const Services&, MatrixView&));
 
     MainState& state_;

@@ -1,6 +1,7 @@
 #include "matrix/matrix_keys.h"
 
 #include "matrix/matrix_pictures.h"
+#include "matrix/route_mark.h"
 
 namespace kv::ui {
 namespace {
@@ -42,6 +43,10 @@ void MatrixKeys::show_function_button(int button, bool highlighted) {
         return;
     }
     set_button_bitmap(functions[slot].data(), function_button_picture(button, highlighted));
+}
+
+void MatrixKeys::show_route_mark(int output, RouteMark mark, int wanted, int reported) {
+    show_route_mark_on(at(statuses, output), output, mark, wanted, reported);
 }
 
 void MatrixKeys::show_lock(bool locked) {

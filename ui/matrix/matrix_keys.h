@@ -23,6 +23,7 @@ public:
     void show_status_key(int output, int input) override;
     void show_function_button(int button, bool highlighted) override;
     void show_lock(bool locked) override;
+    void show_route_mark(int output, RouteMark mark, int wanted, int reported) override;
 };
 
 }  // namespace kv::ui

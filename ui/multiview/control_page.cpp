@@ -114,7 +114,7 @@ void CClass_16view_control::read_back() {
     if (auto* main_window = qobject_cast<CVENTALISDlg*>(window())) {
         busy.emplace(*main_window, multiview_read_back_bound_ms(state_.m_eState));
     }
-    read_back_multiview(state_, services_);
+    read_back_answered_ = read_back_multiview(state_, services_);
 }
 
 void CClass_16view_control::fill_lists() {

@@ -32,6 +32,8 @@ public:
     QComboBox* source_list(int window) const;
     QLabel* window_label(int window) const;
     int highlighted_layout() const { return page_.highlighted; }
+    // Whether the unit answered the read-back this page began with.
+    bool read_back_answered() const { return read_back_answered_; }
 
     void on_layout_button(int layout_number);
     void on_source_chosen(int window, int entry);
@@ -66,6 +68,7 @@ private:
     QComboBox* m_resolution_list = nullptr;
     QComboBox* m_resolution_enable_list = nullptr;
     QComboBox* m_window_index_list = nullptr;
+    bool read_back_answered_ = false;
 };
 
 }  // namespace kv::ui

@@ -143,6 +143,16 @@ void CClass_16view_dlg::show_record_again() {
     repaint_preview();
 }
 
+bool CClass_16view_dlg::reload() {
+    if (m_cur_tab == kControlTab) {
+        // Not a change of tab: the layout page goes and a new one comes all the same.
+        m_cur_tab = -1;
+    }
+    switch_tab(kControlTab);
+    const auto* control = qobject_cast<CClass_16view_control*>(m_sub_page.data());
+    return control != nullptr && control->read_back_answered();
+}
+
 QWidget* CClass_16view_dlg::create_sub_page(int tab) {
     switch (tab) {
         case kUmdTab:

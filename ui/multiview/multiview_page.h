@@ -41,6 +41,9 @@ public:
     // now (after a recall or an undo changed it from outside the page).
     void show_record_again();
     MultiviewSetTracker* set_tracker() const { return set_tracker_; }
+    // Reads the unit back as the page does when it opens: a new layout page,
+    // whichever tab was showing. True when the unit answered.
+    bool reload();
     int current_tab() const { return m_cur_tab; }
     QWidget* sub_page() const { return m_sub_page.data(); }
     QRect page_rect() const { return m_page_rect; }

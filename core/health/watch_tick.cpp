@@ -1,0 +1,48 @@
+#include "health/watch_tick.h"
+
+#include "devices/device_key.h"
+#include "support/trace.h"
+
+namespace kv {
+namespace {
+
+void note_in_roster(MainState& state, bool answered) {
+    const DeviceWatch& watch = state.m_extras.watch;
+    if (answered) {
+        note_watch(state.m_extras.roster, state.m_device_index, true,
+                   watch.last_answer_ms().value_or(0));
+    } else if (const auto since = watch.silent_since_ms()) {
+        note_watch(state.m_extras.roster, state.m_device_index, false, *since);
+    }
+}
+
+}  // namespace
+
+WatchTick watch_tick(MainState& state, const Services& services, WatchProbe& probe) {
+    WatchTick tick;
+    DeviceWatch& watch = state.m_extras.watch;
+    if (!watch.due(services.clock->now_ms())) {
+        return tick;
+    }
+    const auto key = selected_device_key(state);
+    if (!key) {
+        watch.skip(services.clock->now_ms());
+        return tick;
+    }
+    watch.follow(*key);
+    tick.looked = true;
+    if (state.m_eState == kModeSerial && !state.m_comm.is_open()) {
+        if (state.m_comm.was_lost() && state.m_comm.reopen()) {
+            trace("serial port back: %s \n", state.m_comm.port_name().c_str());
+            tick.reopened = true;
+            tick.answered = probe.read_page_back();
+        }
+    } else {
+        tick.answered = probe.look();
+    }
+    tick.change = watch.note_look(tick.answered, services.clock->now_ms());
+    note_in_roster(state, tick.answered);
+    return tick;
+}
+
+}  // namespace kv

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "devices/device_search.h"
+#include "health/device_roster.h"
+#include "sim/faults.h"
+#include "support/memory_links.h"
+#include "support/sim_faults.h"
+
+namespace kv {
+namespace {
+
+constexpr std::uint32_t kSwitcherAddress = 0x0A000005;  // 10.0.0.5
+constexpr std::uint32_t kUnitAddress = 0x0A000007;      // 10.0.0.7
+
+class Listed final : public SearchView {
+public:
+    void close_page() override {}
+    bool list_has_entries() override { return !entries.empty(); }
+    void clear_list() override { entries.clear(); }
+    void insert_entry(int position, const std::string& text) override {
+        entries.insert(entries.begin() + position, text);
+    }
+    void show_status(const std::string&) override {}
+    void select_first_entry() override {}
+    void open_device_page() override {}
+    std::vector<std::string> entries;
+};
+
+class SearchWithExtras : public testing::Test, protected test::MemoryRig {
+protected:
+    SearchWithExtras() {
+        auto switcher = std::make_shared<sim::Device>(sim::MatrixDevice{});
+        switcher->set_faults(test::delayed(30));
+        network.attach(switcher, kSwitcherAddress);
+        auto unit = std::make_shared<sim::Device>(sim::MultiviewerDevice{});
+        unit->set_faults(test::delayed(70));
+        network.attach(unit, kUnitAddress);
+    }
+    Listed view;
+};
+
+TEST_F(SearchWithExtras, MultiviewersOnTheLanAreDroppedUnlessTheOperatorAsks) {
+    EXPECT_EQ(network_search(state, services, view), 1);
+    EXPECT_EQ(view.entries, std::vector<std::string>{"MATRIX_10.0.0.5"});
+
+    state.m_extras.options.lan_multiviewers = true;
+    EXPECT_EQ(network_search(state, services, view), 2);
+    EXPECT_EQ(view.entries, (std::vector<std::string>{"MATRIX_10.0.0.5", "MULTIVIEW_10.0.0.7"}));
+    EXPECT_EQ(state.m_device_list[1].address_text(), "10.0.0.7");
+    EXPECT_EQ(state.m_device_list[1].device_type, 0xA1);
+    EXPECT_EQ(state.m_device_list[1].device_number, 1);
+}
+
+TEST_F(SearchWithExtras, TheRosterHoldsEachListedDeviceWithWhenItAnswered) {
+    state.m_extras.options.lan_multiviewers = true;
+    const std::int64_t start = clock.now_ms();
+    network_search(state, services, view);
+    const DeviceRoster& roster = state.m_extras.roster;
+    EXPECT_EQ(roster.searched_at_ms, start);
+    ASSERT_EQ(roster.devices.size(), 2u);
+    EXPECT_EQ(roster.devices[0].entry, "MATRIX_10.0.0.5");
+    EXPECT_EQ(roster.devices[0].found_ms - start, 30);
+    EXPECT_EQ(roster.devices[1].entry, "MULTIVIEW_10.0.0.7");
+    EXPECT_EQ(roster.devices[1].found_ms - start, 70);
+    EXPECT_EQ(roster.devices[1].record.device_type, 0xA1);
+    EXPECT_FALSE(roster.devices[1].on_serial_line);
+    EXPECT_FALSE(roster.devices[0].last_answer_ms);
+
+    // The next search starts over.
+    state.m_extras.options.lan_multiviewers = false;
+    network_search(state, services, view);
+    ASSERT_EQ(roster.devices.size(), 1u);
+    EXPECT_EQ(roster.devices[0].entry, "MATRIX_10.0.0.5");
+}
+
+TEST_F(SearchWithExtras, ASerialSearchPutsTheDeviceOnTheLineInTheRoster) {
+    auto unit = std::make_shared<sim::Device>(sim::MultiviewerDevice{});
+    line.attach(unit);
+    state.m_comm.open_port("memory", 115200);
+    state.m_eState = kModeSerial;
+    ASSERT_EQ(serial_search(state, services, view), 1);
+    ASSERT_EQ(state.m_extras.roster.devices.size(), 1u);
+    const RosterEntry& found = state.m_extras.roster.devices[0];
+    EXPECT_EQ(found.entry, "MULTIVIEW");
+    EXPECT_TRUE(found.on_serial_line);
+    EXPECT_EQ(found.record.device_type, 0xA1);
+    EXPECT_EQ(found.record.address_text(), "");
+}
+
+TEST(DeviceRoster, TheWatchMarksSilenceOnceAndAnAnswerEndsIt) {
+    DeviceRoster roster;
+    begin_roster(roster, 100);
+    note_found(roster, "AB_10.0.0.5", {}, false, 130);
+    note_watch(roster, 0, false, 2000);
+    note_watch(roster, 0, false, 4000);
+    EXPECT_EQ(roster.devices[0].silent_since_ms, 2000);
+    note_watch(roster, 0, true, 6000);
+    EXPECT_FALSE(roster.devices[0].silent_since_ms);
+    EXPECT_EQ(roster.devices[0].last_answer_ms, 6000);
+    note_watch(roster, 1, true, 8000);
+    note_watch(roster, -1, true, 8000);
+    EXPECT_EQ(roster.devices.size(), 1u);
+    EXPECT_EQ(roster.devices[0].last_answer_ms, 6000);
+}
+
+TEST(DeviceRoster, KindsByTypeByte) {
+    EXPECT_EQ(device_kind_text(0x81), "matrix switcher");
+    EXPECT_EQ(device_kind_text(0x82), "matrix switcher");
+    EXPECT_EQ(device_kind_text(0xA1), "multiviewer");
+    EXPECT_EQ(device_kind_text(0x5A), "type 0x5A");
+}
+
+}  // namespace
+}  // namespace kv
