@@ -13,6 +13,7 @@
 #include "app/services.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
+#include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
 #include "ports/clock.h"
 #include "support/trace.h"
@@ -24,6 +25,14 @@
 //
 //   kv_bench_panel bare|panel [--pages]
 namespace {
+
+std::int64_t realtime_ns();
+
+// Milliseconds since launch, or -1 without KV_BENCH_LAUNCH_NS.
+double since_launch_ms() {
+    const char* launch = std::getenv("KV_BENCH_LAUNCH_NS");
+    return launch ? static_cast<double>(realtime_ns() - std::atoll(launch)) / 1e6 : -1;
+}
 
 std::int64_t realtime_ns() {
     timespec now{};
@@ -65,6 +74,7 @@ private:
 int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
+    const double application_ms = since_launch_ms();
     const bool panel = argc >= 2 && std::strcmp(argv[1], "panel") == 0;
     const bool pages = argc >= 3 && std::strcmp(argv[2], "--pages") == 0;
     if (argc < 2 || (!panel && std::strcmp(argv[1], "bare") != 0)) {
@@ -101,6 +111,8 @@ int main(int argc, char** argv) {
     kv::MainState state;
     state.m_comm.set_port(std::make_unique<kv::QtSerialPort>());
     kv::ui::CVENTALISDlg window(state, services);
+    // Where the launch time goes, for whoever wants to make it shorter.
+    std::printf("application %.1f ms, window built %.1f ms\n", application_ms, since_launch_ms());
     FirstPaint watch(&window, [&] {
         if (!pages) {
             window.done(0);
@@ -109,6 +121,8 @@ int main(int argc, char** argv) {
         // Every page and tab once: a switcher found on the LAN, then the
         // multiviewer on the serial line with each of its tabs, then Configure.
         window.on_scan();
+        if (qobject_cast<kv::ui::CClass_matrix_control*>(window.page()))
+            std::printf("matrix page opened\n");
         state.m_eState = kv::kModeSerial;
         state.m_comm.open_port(demo.serial_line(), 115200);
         window.on_scan();

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QUdpSocket>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -172,6 +173,8 @@ TEST_P(SerialLoss, TheLineGoingAwayMidReplyEndsTheWaitQuietlyAndConnectOpensItAg
     const auto cpu = thread_cpu_ms() - cpu_start;
     const auto took = ms_since(start);
     device.join();
+    std::printf("%s read-back after the loss: %lld ms, %lld ms CPU\n", c.name,
+                static_cast<long long>(took), static_cast<long long>(cpu));
 
     EXPECT_FALSE(state.m_comm.is_open());
     EXPECT_FALSE(c.applied(state));

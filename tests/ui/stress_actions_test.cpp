@@ -65,6 +65,8 @@ TEST_P(ThousandActions, EveryUmdTextReachesTheUnitInOrderAndMemoryStaysFlat) {
     }
     ASSERT_TRUE(simulator.log()->wait_for_size(first + kActions, std::chrono::seconds(10)));
     const long late_kib = resident_kib();
+    std::printf("resident after %d actions: %ld KiB, after %d: %ld KiB\n", kEarly, early_kib,
+                kActions, late_kib);
 
     // The unit's own reading of each frame: sound, acted on, the window and
     // text of that action, in the order they were typed.
