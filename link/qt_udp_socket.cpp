@@ -1,6 +1,7 @@
 #include "qt_udp_socket.h"
 
 #include <QNetworkInterface>
+#include <QVariant>
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
@@ -10,6 +11,11 @@
 
 namespace kv {
 namespace {
+
+// Every switcher on the LAN answers a discovery within a few milliseconds, and a
+// small datagram costs the kernel far more buffer than its size: at the default
+// size a burst of 128 replies overflows before the search reads the first one.
+constexpr int kReceiveBufferBytes = 1 << 20;
 
 // Qt switches broadcast on for every UDP socket it creates; a socket meant for
 // one device must not be able to reach every unit on the LAN.
@@ -43,6 +49,9 @@ bool QtDatagramSocket::bind(Ipv4Endpoint local, bool allow_broadcast) {
         socket_->close();
         return false;
     }
+    // A smaller buffer than asked for (a low rmem_max) still works, only with
+    // less room for bursts, so the answer is not checked.
+    socket_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
     return true;
 }
 
@@ -106,6 +115,10 @@ bool QtDatagramSocket::broadcast_enabled() const {
     ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_BROADCAST, &value, &size);
 #endif
     return value != 0;
+}
+
+int QtDatagramSocket::receive_buffer_bytes() const {
+    return socket_->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
 }
 
 std::unique_ptr<DatagramSocket> QtDatagramSocketFactory::create() {

@@ -23,6 +23,8 @@ public:
     std::uint16_t local_port() const;
     // Whether the operating system lets this socket send broadcasts.
     bool broadcast_enabled() const;
+    // Bytes the operating system keeps for datagrams not yet read.
+    int receive_buffer_bytes() const;
 
 private:
     std::unique_ptr<QUdpSocket> socket_;
