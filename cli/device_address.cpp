@@ -10,6 +10,7 @@
 #include "exit_codes.h"
 #include "link/qt_serial_port.h"
 #include "protocol/commands.h"
+#include "traffic/traffic_tap.h"
 
 namespace kv::cli {
 namespace {
@@ -113,7 +114,9 @@ int open_serial(Session& session, Report& report) {
     auto port = std::make_unique<QtSerialPort>();
     // The tool closes the port as soon as its command is out.
     port->keep_output_on_close(true);
-    session.state.m_comm.set_port(std::move(port));
+    // Tapped, so --verbose shows the line's bytes as well as the network's.
+    session.state.m_comm.set_port(
+        std::make_unique<traffic::TappedSerialPort>(std::move(port), session.tap));
     if (session.state.m_comm.open_port(path, session.link.baud)) {
         return kExitOk;
     }

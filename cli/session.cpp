@@ -3,7 +3,8 @@
 namespace kv::cli {
 
 Session::Session() {
-    services.sockets = &sockets;
+    services.sockets = &tapped_sockets;
+    services.traffic = &tap;
     services.network = &network;
     services.clock = &clock;
     services.messages = &messages;

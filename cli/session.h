@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <string>
 
 #include "app/main_state.h"
@@ -8,6 +9,8 @@
 #include "console_view.h"
 #include "link/qt_udp_socket.h"
 #include "ports/clock.h"
+#include "traffic/traffic_printer.h"
+#include "traffic/traffic_tap.h"
 
 namespace kv::cli {
 
@@ -25,6 +28,11 @@ struct Session {
     Session& operator=(const Session&) = delete;
 
     QtDatagramSocketFactory sockets;
+    // Every datagram and serial byte passes the tap; it records only once
+    // --verbose gives it a printer.
+    traffic::Tap tap;
+    traffic::TappedSocketFactory tapped_sockets{sockets, tap};
+    std::unique_ptr<traffic::Printer> printer;
     QtNetworkInfo network;
     SteadyClock clock;
     ConsoleMessages messages;

@@ -5,8 +5,8 @@
 namespace kv::cli {
 
 // What --verbose shows, all on standard error so standard output keeps the
-// results alone. Today: the core's trace lines. The traffic printer joins here,
-// watching the session's links, so that --verbose stays the one switch.
+// results alone: the core's trace lines, and every frame and text on the
+// session's links in the traffic log's line form.
 void start_verbose_output(Session& session);
 
 // Without --verbose the trace lines go nowhere.

@@ -90,8 +90,8 @@ TEST(Discover, ADeviceByItsListName) {
     EXPECT_EQ(mv_log[1].description, "0x3F window border: off");
 }
 
-// --verbose shows the core's trace lines on standard error; standard output
-// keeps the results alone.
+// --verbose shows the core's trace lines and the traffic on standard error;
+// standard output keeps the results alone.
 TEST(Verbose, PrintsTheTraceOnStandardError) {
     Simulator sim({"--matrix", "--udp", "127.0.0.1:0"});
     ASSERT_TRUE(sim.ready());
@@ -99,6 +99,19 @@ TEST(Verbose, PrintsTheTraceOnStandardError) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "sent: every input to its own output\n");
     EXPECT_NE(run.err.find("m_eState = 1 \n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\tUDP\t127.0.0.1:" + sim.udp_port + "\tTX\t"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("One to one text"), std::string::npos) << run.err;
+}
+
+// Over a serial line the same lines name the port, both ways.
+TEST(Verbose, PrintsTheSerialTrafficBothWays) {
+    Simulator sim({"--matrix", "--pty"});
+    ASSERT_TRUE(sim.ready());
+    const CliRun run = run_cli(joined({"matrix", "routes", "--verbose"}, sim.over_pty()));
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("\tSERIAL\t" + sim.pty + "\tTX\t"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\tSERIAL\t" + sim.pty + "\tRX\t"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -107,8 +107,10 @@ TEST_F(TrafficLog, TheWindowMenuGainsTheEntryAfterItsItemsAndTheShortcutOpensThe
     QStringList texts;
     for (QAction* a : window().window_menu()->actions())
         texts << (a->isSeparator() ? QString("-") : a->text());
-    EXPECT_EQ(texts, (QStringList{"Minimize", "Close", "-",
-                                  QString::fromUtf8("关于 VENTALIS(&A)..."), "-", "Traffic log"}));
+    // The window's own items stay first; the additions follow, this one first.
+    EXPECT_EQ(texts.mid(0, 6),
+              (QStringList{"Minimize", "Close", "-", QString::fromUtf8("关于 VENTALIS(&A)..."), "-",
+                           "Traffic log"}));
     QAction* entry = window().window_menu()->findChild<QAction*>("traffic_log_action");
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->isEnabled());
