@@ -14,7 +14,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 pages=(main matrix configure multiviewer-control multiviewer-umd multiviewer-color
-       multiviewer-settings)
+       multiviewer-settings traffic-log)
 [ $# -gt 0 ] && pages=("$@")
 
 out="$root/docs/screenshots"
@@ -158,6 +158,18 @@ page_multiviewer-control() { tab 808; grab "$main_title" multiviewer-control; }
 page_multiviewer-umd() { tab 880; grab "$main_title" multiviewer-umd; }
 page_multiviewer-color() { tab 968; grab "$main_title" multiviewer-color; }
 page_multiviewer-settings() { tab 1058; grab "$main_title" multiviewer-settings; }
+
+page_traffic-log() {
+  xdotool windowactivate --sync "$(window_id "$main_title")"
+  xdotool key ctrl+shift+t      # the log records from the moment it opens
+  window_id "Traffic log" >/dev/null
+  xdotool windowactivate --sync "$(window_id "$main_title")"
+  tab 808                       # the layout tab reads the multiviewer back over its line
+  click 477 114                 # SCANNING over the serial line
+  sleep 2
+  xdotool windowactivate --sync "$(window_id "Traffic log")"
+  grab "Traffic log" traffic-log
+}
 
 for page in "${pages[@]}"; do
   "page_$page"
