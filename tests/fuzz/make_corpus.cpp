@@ -2,7 +2,8 @@
 // texts, made by the panel's builders and by the simulator's, laid out as each
 // target reads its input (fuzz_input.h).
 //
-//   kv_fuzz_corpus --write <dir>   rewrites <dir>/<target>/<seed> for every seed
+//   kv_fuzz_corpus --write <dir>   rewrites <dir>/<target>/<seed> for every seed, and
+//                                  removes the files no seed names there
 //   kv_fuzz_corpus --check <dir>   exits 1 when <dir> differs from what --write makes
 //
 // scripts/make-fuzz-corpus.sh runs --write on tests/fuzz/corpus; the fuzz build's
@@ -233,7 +234,24 @@ bool read_file(const fs::path& path, Bytes& out) {
     return true;
 }
 
+// The targets seeded here: another target may keep seeds of its own.
+std::set<std::string> targets_of(const Seeds& seeds) {
+    std::set<std::string> targets;
+    for (const auto& entry : seeds) {
+        targets.insert(entry.first.substr(0, entry.first.find('/')));
+    }
+    return targets;
+}
+
 int write_corpus(const fs::path& dir, const Seeds& seeds) {
+    for (const std::string& target : targets_of(seeds)) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir / target, ec)) {
+            if (seeds.count(target + "/" + entry.path().filename().string()) == 0) {
+                fs::remove(entry.path(), ec);
+            }
+        }
+    }
     for (const auto& [name, bytes] : seeds) {
         const fs::path path = dir / name;
         fs::create_directories(path.parent_path());
@@ -261,12 +279,7 @@ int check_corpus(const fs::path& dir, const Seeds& seeds) {
             ++faults;
         }
     }
-    // Only the targets seeded here: another target may keep seeds of its own.
-    std::set<std::string> targets;
-    for (const auto& entry : seeds) {
-        targets.insert(entry.first.substr(0, entry.first.find('/')));
-    }
-    for (const std::string& target : targets) {
+    for (const std::string& target : targets_of(seeds)) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(dir / target, ec)) {
             const std::string name = target + "/" + entry.path().filename().string();
