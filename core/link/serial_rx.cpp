@@ -16,9 +16,12 @@ constexpr std::size_t kMaxFrameLength = kSerialRxCapacity;
 // Start of the reply still arriving in the first `count` bytes, or `count` when there is
 // none. A head cut off before its length bytes counts as arriving: the chunked reads of
 // the reply collectors split the stream anywhere, and such a tail costs at most three
-// bytes when it turns out to be noise.
+// bytes when it turns out to be noise. The earliest such head wins: a reply's own data
+// (a UMD text, a checksum byte) may look like a head, and keeping from there would cut
+// the reply's real head off; keeping from an earlier bogus head only keeps more, and
+// the oldest of it goes first when room runs short.
 std::size_t frame_in_progress(const SerialRxBuffer& buffer, std::size_t count) {
-    for (std::size_t head = count; head-- > 0;) {
+    for (std::size_t head = 0; head < count; ++head) {
         if (buffer[head] != kSync0) {
             continue;
         }

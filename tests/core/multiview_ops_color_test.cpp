@@ -18,7 +18,7 @@ namespace {
 
 using test::to_hex;
 
-constexpr std::uint32_t kUnitAddress = 0x0A000007;  // 10.0.0.7
+using test::kUnitAddress;
 
 using ChooseOp = bool (*)(MainState&, const Services&, PreviewScreen&, int);
 using SendOp = bool (*)(MainState&, const Services&, int);

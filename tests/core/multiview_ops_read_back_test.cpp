@@ -17,7 +17,8 @@ namespace {
 using test::from_hex;
 using test::to_hex;
 
-constexpr std::uint32_t kUnitAddress = 0x0A000007;  // 10.0.0.7
+using test::field;
+using test::kUnitAddress;
 
 // The unit's reply to get-all-data as the simulator builds it, then changed by
 // hand where a row needs bytes the simulator would never send.
@@ -33,10 +34,6 @@ void apply_reply(MainState& state, const Bytes& reply) {
     const auto parsed = parse_all_data_reply(reply.data(), reply.size());
     ASSERT_TRUE(parsed);
     apply_all_16_view_reply(state, *parsed);
-}
-
-std::uint8_t field(const MainState& state, std::size_t at) {
-    return state.m_all_16_view_page_data[at];
 }
 
 // ---- Applying a reply --------------------------------------------------------

@@ -15,13 +15,10 @@ namespace {
 
 using test::to_hex;
 
-constexpr std::uint32_t kUnitAddress = 0x0A000007;  // 10.0.0.7
+using test::field;
+using test::kUnitAddress;
 
 using ChoiceOp = bool (*)(MainState&, const Services&, PreviewScreen&, int);
-
-std::uint8_t field(const MainState& state, std::size_t at) {
-    return state.m_all_16_view_page_data[at];
-}
 
 // The unit's settings as the simulator keeps them, for rows to compare.
 struct UnitSettings {

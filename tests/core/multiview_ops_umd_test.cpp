@@ -17,7 +17,7 @@ namespace {
 
 using test::to_hex;
 
-constexpr std::uint32_t kUnitAddress = 0x0A000007;  // 10.0.0.7
+using test::kUnitAddress;
 
 enum class Line { Network, Serial };
 

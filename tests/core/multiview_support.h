@@ -1,13 +1,24 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/main_state.h"
 #include "multiview/layout_page.h"
 #include "multiview/preview.h"
 #include "sim/multiviewer_device.h"
 
 namespace kv::test {
+
+// The multiviewer's address on the memory network: 10.0.0.7.
+inline constexpr std::uint32_t kUnitAddress = 0x0A000007;
+
+// A byte of the multiviewer record, by its position (mv::...).
+inline std::uint8_t field(const MainState& state, std::size_t at) {
+    return state.m_all_16_view_page_data[at];
+}
 
 // Counts the preview's repaint requests.
 class CountingScreen final : public PreviewScreen {

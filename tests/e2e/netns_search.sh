@@ -5,7 +5,9 @@
 # inside the two namespaces this script makes and removes.
 #
 # usage: netns_search.sh <korvelin-sim> <korvelin-cli>
-# Exits 77 (skipped) where namespaces cannot be made (not root, no iproute2).
+# Exits 77 (skipped) where namespaces cannot be made (not root, no iproute2) or
+# made but not entered (a chroot or a container without the rights, where
+# `ip netns exec` fails with "mount --make-rslave / failed").
 set -u
 sim="$1"
 cli="$2"
@@ -26,6 +28,9 @@ trap cleanup EXIT
 
 ip netns add "$ctl" || skip "cannot create a network namespace here"
 ip netns add "$dev" || skip "cannot create a second network namespace"
+if ! entered="$(ip netns exec "$ctl" true 2>&1)"; then
+  skip "cannot enter a network namespace here: ${entered:-ip netns exec failed}"
+fi
 set -e
 ip link add veth-c$$ netns "$ctl" type veth peer name veth-d$$ netns "$dev"
 ip -n "$ctl" addr add 192.168.77.1/24 dev veth-c$$

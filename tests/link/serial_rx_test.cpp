@@ -187,6 +187,47 @@ TEST(SerialRx, ReplyBegunInThe700AfterAnEarlierCompleteOneKeepsOnlyTheLatest) {
     EXPECT_TRUE(std::equal(reply.begin(), reply.end(), rx.buffer.begin()));
 }
 
+struct LookAlikeRow {
+    const char* name;
+    std::size_t at;  // where in the reply the look-alike bytes sit
+    Bytes bytes;
+    friend std::ostream& operator<<(std::ostream& os, const LookAlikeRow& row) {
+        return os << row.name;
+    }
+};
+
+class SerialRxHeadLookAlikeInAReply : public testing::TestWithParam<LookAlikeRow> {};
+
+// A reply's data may hold bytes that look like the start of another frame (a UMD
+// text with U+6CA5 in it, a data byte 0xA5 that a read happens to end on). When the
+// buffer overflows while the reply is arriving, the reply's own head is the one
+// kept, and the reply comes out whole.
+TEST_P(SerialRxHeadLookAlikeInAReply, DoesNotCostTheReplyItsHead) {
+    const LookAlikeRow& row = GetParam();
+    Bytes reply = make_frame(0x32, 380);
+    std::copy(row.bytes.begin(), row.bytes.end(), reply.begin() + static_cast<long>(row.at));
+    unsigned sum = 0;
+    for (std::size_t i = 0; i + 3 < reply.size(); ++i) {
+        sum += reply[i];
+    }
+    reply[reply.size() - 3] = static_cast<std::uint8_t>(sum & 0xFF);
+    reply[reply.size() - 2] = static_cast<std::uint8_t>((sum >> 8) & 0xFF);
+
+    Rx rx;
+    rx.append_in_passes(noise(700), {256, 256, 188});
+    rx.append(Bytes(reply.begin(), reply.begin() + 100));
+    rx.append(Bytes(reply.begin() + 100, reply.end()));  // does not fit: the noise goes
+
+    EXPECT_EQ(rx.contents(), reply);
+    EXPECT_TRUE(rx.tail_is_zero());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SerialRxHeadLookAlikeInAReply,
+    testing::Values(LookAlikeRow{"HeadWithALengthStillArriving", 90, {0xA5, 0x6C, 0x20, 0x00}},
+                    LookAlikeRow{"SyncByteEndingTheRead", 99, {0xA5, 0x00}}),
+    [](const testing::TestParamInfo<LookAlikeRow>& info) { return info.param.name; });
+
 // A head whose length is out of range is no reply in progress: it goes with the rest.
 TEST(SerialRx, BogusHeadAtTheEndCannotHoldTheBuffer) {
     Rx rx;

@@ -62,9 +62,13 @@ public:
     void stop_flood() { flood_.reset(); }
 
     void deliver_at(std::int64_t at_us, Datagram datagram) {
+        // Most arrivals come in time order; only an earlier one needs the sort.
+        const bool in_order = queue_.empty() || queue_.back().at_us <= at_us;
         queue_.push_back({at_us, std::move(datagram)});
-        std::stable_sort(queue_.begin(), queue_.end(),
-                         [](const Arrival& a, const Arrival& b) { return a.at_us < b.at_us; });
+        if (!in_order) {
+            std::stable_sort(queue_.begin(), queue_.end(),
+                             [](const Arrival& a, const Arrival& b) { return a.at_us < b.at_us; });
+        }
     }
 
     // The socket side.
@@ -200,10 +204,13 @@ public:
     }
 
     void arrive_at(std::int64_t at_us, const Bytes& bytes) {
+        const bool in_order = queue_.empty() || queue_.back().at_us <= at_us;
         for (std::uint8_t b : bytes)
             queue_.push_back({at_us, b});
-        std::stable_sort(queue_.begin(), queue_.end(),
-                         [](const Byte& a, const Byte& b) { return a.at_us < b.at_us; });
+        if (!in_order) {
+            std::stable_sort(queue_.begin(), queue_.end(),
+                             [](const Byte& a, const Byte& b) { return a.at_us < b.at_us; });
+        }
     }
 
     void written_by_panel(const std::uint8_t* bytes, std::size_t count) {

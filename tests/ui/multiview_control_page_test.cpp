@@ -12,6 +12,7 @@
 namespace kv::ui {
 namespace {
 
+using test::kInnerFill;
 using test::kNetworkReadBack;
 using test::kSerialReadBack;
 
@@ -37,7 +38,6 @@ QColor preview_pixel(QWidget* frame, int x, int y) {
 }
 
 const QColor kCanvasGrey(152, 152, 152);
-const QColor kInnerFill(55, 55, 55);
 
 class MultiviewControlPage : public testing::Test, protected test::MultiviewPageFixture {};
 

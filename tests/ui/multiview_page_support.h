@@ -18,6 +18,9 @@
 
 namespace kv::ui::test {
 
+// The fill inside a preview window.
+inline const QColor kInnerFill(55, 55, 55);
+
 // The main window with the simulator as the multiviewer, and the multiviewer
 // page as an operator reaches it: the device chosen in the list opens it.
 class MultiviewPageFixture : public PanelFixture {

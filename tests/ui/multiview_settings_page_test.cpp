@@ -10,6 +10,7 @@
 namespace kv::ui {
 namespace {
 
+using test::kInnerFill;
 using test::kNetworkReadBack;
 using test::kSerialReadBack;
 
@@ -22,7 +23,6 @@ constexpr const char* kSetIpFrame =
     "C0 A8 01 14 FF FF 00 00 C0 A8 01 01 BE 06 AE";
 const IpSettings kNewSettings = {192, 168, 1, 20, 255, 255, 0, 0, 192, 168, 1, 1};
 
-const QColor kInnerFill(55, 55, 55);
 const QColor kWindowBlue(89, 187, 255);
 
 // A unit far from its defaults: 4 windows, 720p50 with its resolution text on

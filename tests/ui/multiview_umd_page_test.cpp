@@ -16,6 +16,7 @@
 namespace kv::ui {
 namespace {
 
+using test::kInnerFill;
 using test::kSerialReadBack;
 
 // Frames as the unit receives them from the serial line (type and number 00).
@@ -25,7 +26,6 @@ const std::string kCam1Window16 =
 const std::string kUmdOn = "A5 6C 15 00 00 00 00 00 00 00 00 00 00 00 00 00 36 01 5D 01 AE";
 const std::string kUmdOff = "A5 6C 15 00 00 00 00 00 00 00 00 00 00 00 00 00 36 00 5C 01 AE";
 
-const QColor kInnerFill(55, 55, 55);
 const QColor kRed(255, 0, 0);
 
 // Inside window 1's UMD box of the 16-window layout, (67, 96) 45 x 12.

@@ -13,6 +13,7 @@ using kv::ui::BitmapButton;
 using kv::ui::ButtonColor;
 using kv::ui::test::count_near;
 using kv::ui::test::pixel_at;
+using kv::ui::test::point_away;
 using kv::ui::test::SolidParent;
 
 const QColor kRed(255, 0, 0);
@@ -22,11 +23,6 @@ void point_at(QWidget* widget) {
     QEnterEvent enter(QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)),
                       widget->mapToGlobal(QPointF(2, 2)));
     QCoreApplication::sendEvent(widget, &enter);
-}
-
-void point_away(QWidget* widget) {
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(widget, &leave);
 }
 
 QImage grab_area(QWidget* parent, const QRect& area) {

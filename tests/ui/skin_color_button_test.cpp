@@ -11,7 +11,9 @@ namespace {
 using kv::ui::CColorButton;
 using kv::ui::test::bounds_of;
 using kv::ui::test::count_near;
+using kv::ui::test::grab_rgb;
 using kv::ui::test::pixel_at;
+using kv::ui::test::point_away;
 using kv::ui::test::SolidParent;
 
 const QColor kTitleBar(46, 49, 54);
@@ -20,15 +22,6 @@ const QColor kGreenCaption(107, 187, 105);
 void point_at(QWidget* widget, QPoint at) {
     QEnterEvent enter(at, widget->mapToGlobal(QPointF(at)), widget->mapToGlobal(QPointF(at)));
     QCoreApplication::sendEvent(widget, &enter);
-}
-
-void point_away(QWidget* widget) {
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(widget, &leave);
-}
-
-QImage grab_rgb(QWidget* widget) {
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // The main window's title bar button: 40 x 35, every fill the title bar grey.

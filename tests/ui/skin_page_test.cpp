@@ -16,12 +16,9 @@ namespace {
 using kv::ui::kControlBackground;
 using kv::ui::kControlText;
 using kv::ui::test::count_near;
+using kv::ui::test::grab_rgb;
 using kv::ui::test::PaintedPage;
 using kv::ui::test::pixel_at;
-
-QImage grab_rgb(QWidget* widget) {
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 PaintedPage* new_sub_page() {
     return new PaintedPage(

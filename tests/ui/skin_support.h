@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -9,6 +11,16 @@
 #include <functional>
 
 namespace kv::ui::test {
+
+// The pointer leaves, as the platform would report it.
+inline void point_away(QWidget* widget) {
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(widget, &leave);
+}
+
+inline QImage grab_rgb(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // A top-level widget that fills itself with one colour, so a grab shows
 // exactly which pixels a child left to its parent.
