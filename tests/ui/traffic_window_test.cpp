@@ -13,6 +13,7 @@
 #include <map>
 #include <tuple>
 
+#include "health/health_features.h"
 #include "link/qt_serial_port.h"
 #include "matrix_page_support.h"
 #include "sim/hub.h"
@@ -20,6 +21,7 @@
 #include "traffic/traffic_model.h"
 #include "traffic/traffic_tap.h"
 #include "traffic/traffic_window.h"
+#include "verify/verified_take.h"
 
 namespace kv::ui {
 namespace {
@@ -180,6 +182,42 @@ TEST_F(TrafficLog, AScanAndARouteAppearAsDecodedLines) {
     EXPECT_EQ(m->index(5, TrafficModel::kHex).data().toString(), "33 56 31 2C 34 2C 38 2E");
     EXPECT_EQ(m->index(5, TrafficModel::kLink).data().toString(), "UDP");
     EXPECT_FALSE(m->index(5, TrafficModel::kTime).data().toString().isEmpty());
+}
+
+// A verified take that the switcher refused shows as a line of its own after
+// the read-back that found it.
+TEST_F(TrafficLog, ARefusedVerifiedTakeIsALineOfItsOwn) {
+    auto devices = sim::Hub::make_matrices(1, simulator.log());
+    sim::Faults faults;
+    faults.refused_outputs = sim::output_bit(4);
+    devices[0]->set_faults(faults);
+    sim::Hub& hub = simulator.add_hub(devices, kv::test::free_udp_port());
+    std::string error;
+    ASSERT_TRUE(simulator.start(&error)) << error;
+    services.udp.device_port = hub.port();
+
+    TrafficWindow* log = open_log_with_shortcut();
+    ASSERT_NE(log, nullptr);
+    scan();
+    ASSERT_NE(page(), nullptr);
+    // As the operator turns it on: the window menu opens, its item is chosen.
+    QMenu* menu = window().window_menu();
+    menu->popup(window().mapToGlobal(QPoint(0, 0)));
+    window().health()->verify_action()->trigger();
+    menu->hide();
+    ASSERT_TRUE(takes_verified(state));
+    route_3_to_1_4_8();
+
+    const auto rows = shown(log);
+    ASSERT_GE(rows.size(), 4u);
+    const std::size_t n = rows.size();
+    EXPECT_EQ(rows[n - 4], Row("TX", at("127.0.0.1"), "Route text: input=3 outputs=1,4,8"));
+    EXPECT_EQ(rows[n - 3],
+              Row("TX", at("127.0.0.1"), "Route read-back request: device=82/01 link=1"));
+    EXPECT_EQ(
+        std::get<2>(rows[n - 2]).rfind("Route read-back reply: out1=3 out2=2 out3=3 out4=4", 0), 0u)
+        << std::get<2>(rows[n - 2]);
+    EXPECT_EQ(rows[n - 1], Row("RX", "127.0.0.1", "Take refused: output=4 wanted=3 reported=4"));
 }
 
 TEST_F(TrafficLog, FiltersPauseClearAndSaveWorkOnTheRows) {

@@ -27,8 +27,8 @@
 #include "controls/control_place.h"
 #include "controls/drop_down.h"
 #include "controls/page_skin.h"
-#include "keys/keyboard_routing.h"
 #include "health/health_features.h"
+#include "keys/keyboard_routing.h"
 #include "link/udp_link.h"
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
@@ -36,6 +36,7 @@
 #include "presets/preset_actions.h"
 #include "presets/presets_dialog.h"
 #include "support/trace.h"
+#include "traffic/refused_takes_log.h"
 #include "traffic/traffic_window.h"
 
 namespace kv::ui {
@@ -80,6 +81,11 @@ CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, QWidget* parent
     start_network(services_);
     new KeyboardRouting(*this);
     health_ = new HealthFeatures(*this);
+    if (services_.take_events == nullptr) {
+        refused_takes_log_ =
+            std::make_unique<RefusedTakesLog>(state_, [this] { return traffic_window(); });
+        services_.take_events = refused_takes_log_.get();
+    }
 }
 
 CVENTALISDlg::~CVENTALISDlg() {
@@ -90,6 +96,9 @@ CVENTALISDlg::~CVENTALISDlg() {
     delete m_page.data();
     delete m_pSetConfigure.data();
     delete traffic_window_.data();
+    if (services_.take_events == refused_takes_log_.get()) {
+        services_.take_events = nullptr;
+    }
     state_.m_comm.close_port(500);
 }
 

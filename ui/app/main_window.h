@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QPoint>
 #include <QPointer>
@@ -120,6 +122,8 @@ private:
 
     MainState& state_;
     Services& services_;
+    // The traffic log hears of refused takes while it records.
+    std::unique_ptr<TakeEvents> refused_takes_log_;
 
     QFrame* m_page_area = nullptr;
     CColorButton* m_min_btn = nullptr;

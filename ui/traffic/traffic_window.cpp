@@ -146,6 +146,27 @@ bool TrafficWindow::recording() const {
     return tap_.recorder() == this;
 }
 
+void TrafficWindow::note_refused_take(const RefusedTake& refused, traffic::Link link,
+                                      const std::string& peer) {
+    if (!recording()) {
+        return;
+    }
+    traffic::Line line;
+    line.time = std::chrono::system_clock::now();
+    line.link = link;
+    line.direction = traffic::Direction::Received;
+    line.peer = peer;
+    line.decoded.command = refused.answered ? "Take refused" : "Take unconfirmed";
+    line.decoded.fields.push_back({"output", std::to_string(refused.output)});
+    line.decoded.fields.push_back({"wanted", std::to_string(refused.wanted)});
+    if (refused.answered) {
+        line.decoded.fields.push_back({"reported", std::to_string(refused.reported)});
+    }
+    std::vector<traffic::Line> lines;
+    lines.push_back(std::move(line));
+    add(std::move(lines));
+}
+
 int TrafficWindow::shown_rows() const {
     return filter_->rowCount();
 }

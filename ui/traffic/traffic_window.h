@@ -8,6 +8,7 @@
 #include "traffic/traffic_lines.h"
 #include "traffic/traffic_record.h"
 #include "traffic/traffic_tap.h"
+#include "verify/take_events.h"
 
 class QComboBox;
 class QLabel;
@@ -51,6 +52,9 @@ public:
     // Writes the shown rows to `path`, one format_line() each; false, with the
     // reason in the status line, when the file cannot be written.
     bool save_to(const QString& path);
+    // A verified take that the switcher did not take becomes a line of its own
+    // (no bytes: it is the panel's finding, not traffic), while recording.
+    void note_refused_take(const RefusedTake& refused, traffic::Link link, const std::string& peer);
 
 protected:
     void showEvent(QShowEvent* event) override;
