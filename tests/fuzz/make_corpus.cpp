@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "backup/snapshot.h"
+#include "backup/snapshot_file.h"
 #include "devices/discovery.h"
 #include "fuzz/fuzz_input.h"
 #include "matrix/matrix_texts.h"
@@ -221,6 +223,44 @@ Seeds make_seeds() {
         add(s, "sim_requests", "panel_requests_in_pieces_" + link, mode, {1, 7, 64}, stream);
         add(s, "sim_requests", "noisy_requests_" + link, mode | 2, {13},
             cat({noise, requests[2], noise, requests[8], text_bytes("9V9,0."), requests[0]}));
+    }
+
+    // The traffic log's decoder: every request as datagrams, and a serial stream
+    // of requests and replies in reads of any size, with writes between them.
+    {
+        const std::vector<Bytes> requests = panel_requests(kNet);
+        Bytes stream;
+        for (const Bytes& r : requests) {
+            stream.insert(stream.end(), r.begin(), r.end());
+        }
+        add(s, "traffic_decoder", "requests_as_datagrams", 0, sizes_of(requests), stream);
+        const std::vector<Bytes> replies = {discovery_reply(0x82, 1, "MATRIX", kSerial),
+                                            route_reply(kSerial), all_data_reply(kSerial)};
+        Bytes replies_stream;
+        for (const Bytes& r : replies) {
+            replies_stream.insert(replies_stream.end(), r.begin(), r.end());
+        }
+        add(s, "traffic_decoder", "serial_replies", 1, sizes_of(replies), replies_stream);
+        add(s, "traffic_decoder", "serial_replies_in_pieces_between_writes", 3, {5, 100, 1},
+            cat({noise, replies_stream}));
+    }
+
+    // The backup file reader: the files the tool writes.
+    {
+        backup::MatrixSnapshot routes;
+        routes.routes = {3, 2, 3, 4, 5, 6, 7, 3};
+        add(s, "backup_file", "matrix_routes", 0, {},
+            text_bytes(backup::matrix_snapshot_json(routes)));
+        const backup::MultiviewSnapshot state{};
+        add(s, "backup_file", "multiviewer_state", 1, {},
+            text_bytes(backup::multiview_snapshot_json(state)));
+    }
+
+    // The command bar: one line of each kind it knows.
+    std::uint8_t line_number = 0;
+    for (const char* line : {"3>1,4,8", "3>all", "1:1", "lock", "unlock", "layout 9", "win 2 sdi 3",
+                             "umd 16 CAM1", "umd on", "CAM 2>2-5", "umd 3 \"VT 2\""}) {
+        add(s, "command_bar", "line_" + std::to_string(line_number++), 1, {}, text_bytes(line));
     }
     return s;
 }
