@@ -11,6 +11,12 @@
 // A thousand operator actions in a row through the real widgets, over each
 // link: the unit receives every command once, in order, as the operator meant
 // it, and the panel's memory does not grow with the count.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBuiltWithAddressSanitizer = true;
+#else
+constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+
 namespace kv::ui {
 namespace {
 
@@ -87,9 +93,14 @@ TEST_P(ThousandActions, EveryUmdTextReachesTheUnitInOrderAndMemoryStaysFlat) {
         EXPECT_EQ(box(k)->text(), text_of(last));
     }
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_LT(late_kib - early_kib, kGrowthAllowanceKiB)
-        << "after " << kEarly << ": " << early_kib << " KiB, after " << kActions << ": " << late_kib
-        << " KiB";
+    // AddressSanitizer keeps freed memory in quarantine, so the resident size
+    // grows with every action there whatever the window does: only a build
+    // without it says anything about the window's memory.
+    if (!kBuiltWithAddressSanitizer) {
+        EXPECT_LT(late_kib - early_kib, kGrowthAllowanceKiB)
+            << "after " << kEarly << ": " << early_kib << " KiB, after " << kActions << ": "
+            << late_kib << " KiB";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ThousandActions, testing::Values(false, true),
