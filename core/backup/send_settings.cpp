@@ -78,9 +78,14 @@ bool send_matrix_command(MainState& state, const Services& services, MatrixView&
         return false;
     }
     // A fresh pick of the input starts with nothing pending, even when the same
-    // input was picked last.
+    // input was picked last. The key is let go as ONE TO ONE lets it go: no
+    // input stays selected, so nothing can be sent for "input 200".
     select_input(state, view, kNoKey);
+    state.m_matrix_input = 0;
     on_input_click(state, view, c.input, /*panel_shown=*/false);
+    if (state.m_matrix_input != c.input) {
+        return false;  // the page is locked
+    }
     if (c.action == MatrixAction::OneToAll) {
         return send_one_to_all(state, services, view);
     }

@@ -213,4 +213,13 @@ std::vector<MultiviewCommand> multiview_commands(const MultiviewSnapshot& from,
     return out;
 }
 
+std::vector<MultiviewCommand> multiview_commands_under_lock(const MultiviewSnapshot& from,
+                                                            const MultiviewSnapshot& to) {
+    std::vector<MultiviewCommand> out = setting_commands(from, to);
+    if (from.lock != to.lock) {
+        out.push_back({MultiviewSetting::Lock, 0, to.lock, {}});
+    }
+    return out;
+}
+
 }  // namespace kv::backup

@@ -37,4 +37,10 @@ std::vector<MatrixCommand> matrix_commands(const MatrixSnapshot& from, const Mat
 std::vector<MultiviewCommand> multiview_commands(const MultiviewSnapshot& from,
                                                  const MultiviewSnapshot& to);
 
+// The same commands in the same order, but the lock is left as `from` has it
+// until the end, where it is set when `to` differs: nothing unlocks the unit
+// for them.
+std::vector<MultiviewCommand> multiview_commands_under_lock(const MultiviewSnapshot& from,
+                                                            const MultiviewSnapshot& to);
+
 }  // namespace kv::backup

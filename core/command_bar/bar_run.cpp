@@ -29,7 +29,8 @@ BarOutcome sent_or_not(bool sent, std::string what) {
     return sent ? done(std::move(what)) : not_sent(what);
 }
 
-constexpr char kMatrixLocked[] = "The matrix page is locked: unlock it first.";
+// As the undo keys and a recall say it: LOCK holds for every road to the switcher.
+constexpr char kMatrixLocked[] = "LOCK is on: nothing was sent";
 
 BarOutcome route(MainState& state, const Services& services, MatrixView& view, bool panel_shown,
                  const RouteCommand& command, std::string what) {

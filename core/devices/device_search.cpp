@@ -1,5 +1,6 @@
 #include "devices/device_search.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "devices/discovery.h"
@@ -26,20 +27,33 @@ void finish_search(MainState& state, SearchView& view, int count) {
     view.select_first_entry();
 }
 
-// Records every name of one accepted reply, while the list has room.
+bool is_switcher_type(std::uint8_t type) {
+    return type == device_type::kMatrix81 || type == device_type::kMatrix82;
+}
+
+// Records every name of one accepted reply, while the list has room. Switchers
+// come first in the list, in the order they answered, and multiviewers after
+// them, so the first entry (the page a search opens) is a switcher when one
+// answered.
 int record_reply(MainState& state, SearchView& view, const Datagram& reply, int count,
-                 std::int64_t now_ms) {
+                 int& switchers, std::int64_t now_ms) {
+    const std::uint8_t type = reply.bytes[frame::kDeviceTypeAt];
     for (const std::string& name : discovery_names(reply.bytes.data(), reply.bytes.size())) {
         if (count >= static_cast<int>(kDeviceListCapacity)) {
             break;
         }
-        DeviceRecord& record = state.m_device_list[static_cast<std::size_t>(count)];
+        const int position = is_switcher_type(type) ? switchers++ : count;
+        auto& list = state.m_device_list;
+        std::rotate(list.begin() + position, list.begin() + count, list.begin() + count + 1);
+        DeviceRecord& record = list[static_cast<std::size_t>(position)];
+        record = DeviceRecord{};
         const std::string address = format_ipv4(reply.from.address);
         record.set_address_text(address);
         record.device_number = reply.bytes[frame::kDeviceNumberAt];
-        record.device_type = reply.bytes[frame::kDeviceTypeAt];
-        view.insert_entry(count, name + "_" + address);
-        note_found(state.m_extras.roster, name + "_" + address, record, false, now_ms);
+        record.device_type = type;
+        view.insert_entry(position, name + "_" + address);
+        note_found(state.m_extras.roster, name + "_" + address, record, false, now_ms,
+                   static_cast<std::size_t>(position));
         ++count;
     }
     return count;
@@ -101,10 +115,12 @@ int network_search(MainState& state, const Services& services, SearchView& view)
     // Replies are read back to back while they wait: many switchers answer at
     // once, and a pause per datagram would leave most of them unread.
     int count = 0;
+    int switchers = 0;
     DatagramWait wait(state, services, t0 + kSearchWindowMs);
     while (auto datagram = wait.next()) {
         if (is_listed_reply(state, *datagram)) {
-            count = record_reply(state, view, *datagram, count, services.clock->now_ms());
+            count =
+                record_reply(state, view, *datagram, count, switchers, services.clock->now_ms());
         }
     }
     trace("time over \n");

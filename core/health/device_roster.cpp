@@ -1,5 +1,6 @@
 #include "health/device_roster.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "protocol/commands.h"
@@ -12,13 +13,15 @@ void begin_roster(DeviceRoster& roster, std::int64_t now_ms) {
 }
 
 void note_found(DeviceRoster& roster, std::string entry, const DeviceRecord& record,
-                bool on_serial_line, std::int64_t now_ms) {
+                bool on_serial_line, std::int64_t now_ms, std::size_t position) {
     RosterEntry found;
     found.entry = std::move(entry);
     found.record = record;
     found.on_serial_line = on_serial_line;
     found.found_ms = now_ms;
-    roster.devices.push_back(std::move(found));
+    const std::size_t at = std::min(position, roster.devices.size());
+    roster.devices.insert(roster.devices.begin() + static_cast<std::ptrdiff_t>(at),
+                          std::move(found));
 }
 
 void note_watch(DeviceRoster& roster, int index, bool answered, std::int64_t now_ms) {

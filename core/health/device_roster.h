@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,8 +29,9 @@ struct DeviceRoster {
 
 // A new search: the roster starts empty.
 void begin_roster(DeviceRoster& roster, std::int64_t now_ms);
+// A device listed at `position` (past the end: last), as the list shows it.
 void note_found(DeviceRoster& roster, std::string entry, const DeviceRecord& record,
-                bool on_serial_line, std::int64_t now_ms);
+                bool on_serial_line, std::int64_t now_ms, std::size_t position = SIZE_MAX);
 // The watch's look at device `index` (out of range: nothing). A device that
 // answers is no longer silent; one that stops keeps the moment it stopped.
 void note_watch(DeviceRoster& roster, int index, bool answered, std::int64_t now_ms);

@@ -71,6 +71,9 @@ bool send_one_to_all(MainState& state, const Services& services, MatrixView& vie
         return false;
     }
     const std::string text = one_to_all_text(input);
+    if (text.empty()) {
+        return false;
+    }
     trace("all nomoral sendLen = %d  \n", length_of(text));
     if (!send_matrix_text(state, services, text)) {
         return false;

@@ -9,9 +9,17 @@ namespace {
 constexpr std::uint8_t kReadBackDeviceType = device_type::kMatrix82;
 constexpr std::uint8_t kReadBackDeviceNumber = 0x01;
 
+// A switcher reads any digits as an input; only 1..8 name one of ours.
+bool is_input_number(std::uint8_t input) {
+    return input >= 1 && input <= kMatrixPorts;
+}
+
 }  // namespace
 
 std::string route_command_text(std::uint8_t input, const MatrixRow& pending) {
+    if (!is_input_number(input)) {
+        return {};
+    }
     std::string text = std::to_string(input) + "V";
     bool any = false;
     for (int j = 1; j <= kMatrixPorts; ++j) {
@@ -28,6 +36,9 @@ std::string route_command_text(std::uint8_t input, const MatrixRow& pending) {
 }
 
 std::string one_to_all_text(std::uint8_t input) {
+    if (!is_input_number(input)) {
+        return {};
+    }
     return std::to_string(input) + "All.";
 }
 

@@ -17,10 +17,11 @@ using MatrixRow = std::array<std::uint8_t, kMatrixPorts>;
 
 // "3V1,4,8.": the input, "V", every output whose pending entry names that input
 // in ascending order, each followed by ",", the last "," made ".". Empty when no
-// output is pending for the input (nothing is to be sent then).
+// output is pending for the input, or the input is not 1..8 (nothing is to be
+// sent then).
 std::string route_command_text(std::uint8_t input, const MatrixRow& pending);
 
-// "3All.": every output takes the input.
+// "3All.": every output takes the input. Empty for an input outside 1..8.
 std::string one_to_all_text(std::uint8_t input);
 
 // "All#.": output n takes input n.

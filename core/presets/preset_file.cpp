@@ -54,11 +54,12 @@ std::optional<DeviceTarget> target_of(const Json& j) {
     return DeviceTarget{record, link == "serial" ? LinkKind::Serial : LinkKind::Network};
 }
 
-std::optional<std::string> read_names(const Json& j, InputNames& names) {
+std::optional<std::string> read_names(const Json& j, std::optional<InputNames>& out) {
     if (!j.contains(kNames)) {
         return std::nullopt;
     }
     const Json& list = j[kNames];
+    InputNames names;
     if (!list.is_array() || list.size() != names.size()) {
         return std::string("\"input_names\" must list 8 texts");
     }
@@ -68,26 +69,25 @@ std::optional<std::string> read_names(const Json& j, InputNames& names) {
         }
         names[k] = list[k].get<std::string>();
     }
+    out = std::move(names);
     return std::nullopt;
 }
 
-std::optional<std::string> read_ties(const Json& j, LabelTies& ties) {
-    if (!j.contains(kTies)) {
-        return std::nullopt;
-    }
-    const Json& t = j[kTies];
-    const std::string bad =
-        "\"label_ties\" must hold a switcher address, a multiviewer and a "
-        "list of windows 1..16 and outputs 1..8";
+constexpr const char* kBadTies =
+    "\"label_ties\" must hold a switcher address, a multiviewer and a "
+    "list of windows 1..16 and outputs 1..8";
+
+std::optional<LabelTies> ties_of(const Json& t) {
     if (!t.is_object() || !t.contains("switcher") || !t["switcher"].is_string() ||
         !t.contains("ties") || !t["ties"].is_array()) {
-        return bad;
+        return std::nullopt;
     }
+    LabelTies ties;
     ties.switcher_address = t["switcher"].get<std::string>();
     if (t.contains("multiviewer") && !t["multiviewer"].is_null()) {
         const auto target = target_of(t["multiviewer"]);
         if (!target) {
-            return bad;
+            return std::nullopt;
         }
         ties.multiviewer = *target;
     }
@@ -96,15 +96,42 @@ std::optional<std::string> read_ties(const Json& j, LabelTies& ties) {
         int output = 0;
         if (!entry.is_object() || !small_number(entry, "window", 255, window) ||
             !small_number(entry, "output", 255, output)) {
-            return bad;
+            return std::nullopt;
         }
         const LabelTie tie{static_cast<std::uint8_t>(window), static_cast<std::uint8_t>(output)};
         if (!valid_tie(tie)) {
-            return bad;
+            return std::nullopt;
         }
         ties.ties.push_back(tie);
     }
+    return ties;
+}
+
+Json ties_json(const LabelTies& ties) {
+    Json j = Json::object();
+    j["switcher"] = ties.switcher_address;
+    j["multiviewer"] = ties.multiviewer.device ? target_json(ties.multiviewer) : Json();
+    Json list = Json::array();
+    for (const LabelTie& tie : ties.ties) {
+        list.push_back(Json{{"window", tie.window}, {"output", tie.output}});
+    }
+    j["ties"] = list;
+    return j;
+}
+
+std::optional<std::string> read_ties(const Json& j, std::optional<LabelTies>& out) {
+    if (!j.contains(kTies)) {
+        return std::nullopt;
+    }
+    out = ties_of(j[kTies]);
+    if (!out) {
+        return std::string(kBadTies);
+    }
     return std::nullopt;
+}
+
+std::string dumped(const Json& j) {
+    return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace
@@ -116,22 +143,30 @@ std::string preset_json(const Preset& preset) {
             ? backup::matrix_snapshot_json(*routes)
             : backup::multiview_snapshot_json(std::get<backup::MultiviewSnapshot>(preset.snapshot));
     Json j = Json::parse(backup_text);
-    Json names = Json::array();
-    for (const std::string& name : preset.names) {
-        names.push_back(name);
+    if (preset.names) {
+        Json names = Json::array();
+        for (const std::string& name : *preset.names) {
+            names.push_back(name);
+        }
+        j[kNames] = names;
     }
-    j[kNames] = names;
-    Json ties = Json::object();
-    ties["switcher"] = preset.ties.switcher_address;
-    ties["multiviewer"] =
-        preset.ties.multiviewer.device ? target_json(preset.ties.multiviewer) : Json();
-    Json list = Json::array();
-    for (const LabelTie& tie : preset.ties.ties) {
-        list.push_back(Json{{"window", tie.window}, {"output", tie.output}});
+    if (preset.ties) {
+        j[kTies] = ties_json(*preset.ties);
     }
-    ties["ties"] = list;
-    j[kTies] = ties;
-    return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    return dumped(j);
+}
+
+std::string label_ties_json(const LabelTies& ties) {
+    return dumped(ties_json(ties));
+}
+
+std::optional<LabelTies> parse_label_ties(std::string_view text, std::string* problem) {
+    const Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+    auto ties = j.is_discarded() ? std::nullopt : ties_of(j);
+    if (!ties && problem != nullptr) {
+        *problem = kBadTies;
+    }
+    return ties;
 }
 
 LoadedPreset parse_preset(std::string_view text) {

@@ -14,18 +14,26 @@ namespace kv::presets {
 
 struct Preset {
     DeviceSnapshot snapshot;
-    InputNames names = default_input_names();
-    LabelTies ties;
+    // None where the file holds none (a plain backup, or a preset saved before
+    // names or ties were kept).
+    std::optional<InputNames> names;
+    std::optional<LabelTies> ties;
 };
 
 std::string preset_json(const Preset& preset);
+
+// Label ties alone, in the form a preset holds them, for whatever keeps them
+// beside a switcher: a JSON object, and back (none, with the reason in
+// `problem`, for anything else).
+std::string label_ties_json(const LabelTies& ties);
+std::optional<LabelTies> parse_label_ties(std::string_view text, std::string* problem = nullptr);
 
 struct LoadedPreset {
     std::optional<Preset> preset;
     std::string message;  // what is wrong, for the operator; empty when read
 };
 
-// A backup without names or ties reads with the default names and no ties.
+// A backup without names or ties reads as a preset without them.
 LoadedPreset parse_preset(std::string_view text);
 
 // The file a preset of this name lives in: "<name>.json". None for a name that is

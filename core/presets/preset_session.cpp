@@ -1,11 +1,10 @@
 #include "presets/preset_session.h"
 
-#include "matrix/input_names.h"
-
 #include "backup/send_settings.h"
 #include "backup/snapshot_diff.h"
 #include "link/device_road.h"
 #include "multiview/multiview_codec.h"
+#include "presets/step_plan.h"
 #include "protocol/commands.h"
 
 namespace kv::presets {
@@ -21,92 +20,19 @@ void say_once(PresetSession& session, const Services& services, const char* text
     }
 }
 
-void follow_routes(PresetSession& session, MainState& state, const Services& services,
-                   const MatrixRow& before, const MatrixRow& after) {
-    if (!ties_follow(session.ties, selected_target(state))) {
-        return;
-    }
-    send_labels(
-        session, state, services,
-        labels_for_route_change(before, after, session.ties.ties, label_names(session, state)));
+bool is_switcher(const MainState& state) {
+    const DeviceRecord* device = selected_device(state);
+    return device != nullptr && (device->device_type == device_type::kMatrix81 ||
+                                 device->device_type == device_type::kMatrix82);
 }
 
-ApplyResult result_of(const backup::SendReport& report) {
-    return report.failed_at ? ApplyResult::NotSent : ApplyResult::Sent;
-}
-
-// Sends what turns the selected switcher into `target`; the step it made is
-// handed back (before and after as the record holds them).
-ApplyResult apply_matrix(PresetSession& session, MainState& state, const Services& services,
-                         MatrixView& view, const backup::MatrixSnapshot& target,
-                         std::optional<HistoryStep>& made) {
-    const auto device = selected_target(state);
-    if (!device || !device->device) {
-        return ApplyResult::NoDevice;
-    }
-    const backup::MatrixSnapshot before = backup::matrix_snapshot_of(state);
-    const auto commands = backup::matrix_commands(before, target);
-    if (commands.empty()) {
-        return ApplyResult::NoChange;
-    }
-    const auto report = backup::send_matrix_commands(state, services, view, commands);
-    const backup::MatrixSnapshot after = backup::matrix_snapshot_of(state);
-    made = HistoryStep{*device, before, after};
-    follow_routes(session, state, services, before.routes, after.routes);
-    return result_of(report);
-}
-
-ApplyResult apply_multiview(MainState& state, const Services& services, PreviewScreen& screen,
-                            const backup::MultiviewSnapshot& target,
-                            std::optional<HistoryStep>& made) {
-    const auto device = selected_target(state);
-    if (!device || !device->device) {
-        return ApplyResult::NoDevice;
-    }
-    const backup::MultiviewSnapshot before = backup::multiview_snapshot_of(state);
-    const auto commands = backup::multiview_commands(before, target);
-    if (commands.empty()) {
-        return ApplyResult::NoChange;
-    }
-    const auto report = backup::send_multiview_commands(state, services, screen, commands);
-    made = HistoryStep{*device, before, backup::multiview_snapshot_of(state)};
-    return result_of(report);
-}
-
-// Undo and redo: the step's unit brought to `side` of it.
-ApplyResult apply_step(PresetSession& session, MainState& state, const Services& services,
-                       MatrixView* view, PreviewScreen* screen, const HistoryStep& step,
-                       const DeviceSnapshot& side) {
-    const auto device = selected_target(state);
-    if (!device || !device->device) {
-        return ApplyResult::NoDevice;
-    }
-    if (!same_device(*device, step.device)) {
-        return ApplyResult::OtherDevice;
-    }
-    std::optional<HistoryStep> made;
-    if (const auto* routes = std::get_if<backup::MatrixSnapshot>(&side)) {
-        if (view == nullptr) {
-            return ApplyResult::WrongPage;
-        }
-        return apply_matrix(session, state, services, *view, *routes, made);
-    }
-    if (screen == nullptr) {
-        return ApplyResult::WrongPage;
-    }
-    return apply_multiview(state, services, *screen, std::get<backup::MultiviewSnapshot>(side),
-                           made);
-}
-
-bool carried_out(ApplyResult result) {
-    return result == ApplyResult::Sent || result == ApplyResult::NoChange;
-}
-
-}  // namespace
-
-LabelSend send_labels(PresetSession& session, MainState& state, const Services& services,
-                      const std::vector<WindowLabel>& labels) {
-    if (labels.empty()) {
+// Sends the labels the tied switcher's routes call for that the windows were
+// not told yet.
+LabelSend send_due_labels(PresetSession& session, MainState& state, const Services& services) {
+    const std::vector<WindowLabel> due =
+        labels_due(session.tie_routes, session.ties.ties, label_names(session.tie_names),
+                   session.labels_sent);
+    if (due.empty()) {
         return LabelSend::NothingToSend;
     }
     const DeviceTarget& target = session.ties.multiviewer;
@@ -115,58 +41,178 @@ LabelSend send_labels(PresetSession& session, MainState& state, const Services& 
         return LabelSend::LinkClosed;
     }
     const FrameHeader header = frame_header(target);
-    for (const WindowLabel& label : labels) {
+    for (const WindowLabel& label : due) {
         if (!send_command(state, services, target,
                           build_umd_text_frame(header, label.window, label.text))) {
             say_once(session, services, kLabelsNotSent);
             return LabelSend::NotSent;
         }
+        session.labels_sent[label.window - 1u] = label.text;
     }
     session.said_labels_not_sent = false;
     return LabelSend::Sent;
 }
 
-InputNames label_names(const PresetSession& session, const MainState& state) {
-    InputNames names = session.names;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        const std::string own = trimmed_name(state.m_input_names.names[k]);
-        if (!own.empty()) {
-            names[k] = own;
-        }
-    }
-    return names;
+bool same_ties(const LabelTies& a, const LabelTies& b) {
+    return a.switcher_address == b.switcher_address && a.ties == b.ties &&
+           a.multiviewer.device.has_value() == b.multiviewer.device.has_value() &&
+           (!a.multiviewer.device || same_device(a.multiviewer, b.multiviewer));
 }
 
-void take_preset_names(PresetSession& session, MainState& state, const InputNames& names) {
-    const InputNames defaults = default_input_names();
-    session.names = names;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        state.m_input_names.names[k] = names[k] == defaults[k] ? std::string() : names[k];
+bool carried_out(ApplyResult result) {
+    return result == ApplyResult::Sent || result == ApplyResult::NoChange;
+}
+
+ApplyResult sent_or_not(const backup::SendReport& report) {
+    return report.failed_at ? ApplyResult::NotSent : ApplyResult::Sent;
+}
+
+// The routes of a matrix plan sent through the page's own rules; the labels
+// follow what went out.
+ApplyResult send_matrix_plan(PresetSession& session, MainState& state, const Services& services,
+                             MatrixView& view, const MatrixPlan& plan) {
+    const auto commands = plan_commands(plan.wanted);
+    if (commands.empty()) {
+        return ApplyResult::NoChange;
     }
+    const auto report = backup::send_matrix_commands(state, services, view, commands);
+    follow_routes(session, state, services);
+    return sent_or_not(report);
+}
+
+ApplyResult send_multiview_plan(MainState& state, const Services& services,
+                                PreviewScreen& screen, const backup::MultiviewSnapshot& known,
+                                const MultiviewPlan& plan) {
+    const auto commands = plan_commands(known, plan);
+    if (commands.empty()) {
+        return plan.held_by_lock ? ApplyResult::HeldByLock : ApplyResult::NoChange;
+    }
+    return sent_or_not(backup::send_multiview_commands(state, services, screen, commands));
+}
+
+std::vector<std::string> left_alone_words(const MatrixPlan& plan) {
+    if (plan.left_alone.empty()) {
+        return {};
+    }
+    return {describe_left_alone(plan.left_alone)};
+}
+
+// Undo and redo: the step's unit brought from the `from` side of it to `to`.
+ApplyOutcome apply_step(PresetSession& session, MainState& state, const Services& services,
+                        MatrixView* view, PreviewScreen* screen, const HistoryStep& step,
+                        bool undoing) {
+    ApplyOutcome outcome{ApplyResult::NoDevice, step.what, {}};
+    const auto device = selected_target(state);
+    if (!device || !device->device) {
+        return outcome;
+    }
+    if (!same_device(*device, step.device)) {
+        outcome.result = ApplyResult::OtherDevice;
+        return outcome;
+    }
+    const DeviceSnapshot& from = undoing ? step.after : step.before;
+    const DeviceSnapshot& to = undoing ? step.before : step.after;
+    if (const auto* routes = std::get_if<backup::MatrixSnapshot>(&to)) {
+        if (view == nullptr) {
+            outcome.result = ApplyResult::WrongPage;
+            return outcome;
+        }
+        if (state.m_matrix_lock != 0) {
+            outcome.result = ApplyResult::Locked;
+            return outcome;
+        }
+        const MatrixPlan plan = plan_matrix_step(state.m_matrix_status,
+                                                 std::get<backup::MatrixSnapshot>(from).routes,
+                                                 routes->routes);
+        outcome.left_out = left_alone_words(plan);
+        outcome.result = send_matrix_plan(session, state, services, *view, plan);
+        return outcome;
+    }
+    if (screen == nullptr) {
+        outcome.result = ApplyResult::WrongPage;
+        return outcome;
+    }
+    const backup::MultiviewSnapshot known = backup::multiview_snapshot_of(state);
+    const MultiviewPlan plan =
+        plan_multiview_step(known, std::get<backup::MultiviewSnapshot>(from),
+                            std::get<backup::MultiviewSnapshot>(to));
+    outcome.left_out = plan.left_out;
+    outcome.result = send_multiview_plan(state, services, *screen, known, plan);
+    return outcome;
+}
+
+}  // namespace
+
+InputNames label_names(const kv::InputNames& names) {
+    InputNames out = default_input_names();
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        const std::string own = trimmed_name(names.names[k]);
+        if (!own.empty()) {
+            out[k] = own;
+        }
+    }
+    return out;
+}
+
+LabelSend follow_routes(PresetSession& session, MainState& state, const Services& services) {
+    if (!is_switcher(state) || !ties_follow(session.ties, selected_target(state))) {
+        return LabelSend::NothingToSend;
+    }
+    session.tie_routes = state.m_matrix_status;
+    session.tie_names = state.m_input_names;
+    return send_due_labels(session, state, services);
+}
+
+LabelSend set_label_ties(PresetSession& session, MainState& state, const Services& services,
+                         LabelTies ties) {
+    if (ties.switcher_address != session.ties.switcher_address) {
+        session.tie_routes = {};
+    }
+    session.ties = std::move(ties);
+    session.labels_sent = {};
+    session.said_labels_not_sent = false;
+    if (is_switcher(state) && ties_follow(session.ties, selected_target(state))) {
+        return follow_routes(session, state, services);
+    }
+    return send_due_labels(session, state, services);
+}
+
+void load_label_ties(PresetSession& session, LabelTies ties) {
+    if (same_ties(session.ties, ties)) {
+        return;
+    }
+    if (ties.switcher_address != session.ties.switcher_address) {
+        session.tie_routes = {};
+    }
+    session.ties = std::move(ties);
+    session.labels_sent = {};
+    session.said_labels_not_sent = false;
+}
+
+LabelSend multiviewer_link_back(PresetSession& session, MainState& state, const Services& services,
+                                const DeviceTarget& multiviewer) {
+    const DeviceTarget& tied = session.ties.multiviewer;
+    if (!tied.device || tied.link != multiviewer.link) {
+        return LabelSend::NothingToSend;
+    }
+    // The serial frames carry no address: the line is the unit.
+    if (tied.link == LinkKind::Network &&
+        (!multiviewer.device || multiviewer.device->address_text() != tied.device->address_text())) {
+        return LabelSend::NothingToSend;
+    }
+    session.labels_sent = {};
+    session.said_labels_not_sent = false;
+    return send_due_labels(session, state, services);
 }
 
 void matrix_routes_changed(PresetSession& session, MainState& state, const Services& services,
                            const backup::MatrixSnapshot& before) {
     const auto device = selected_target(state);
     const backup::MatrixSnapshot after = backup::matrix_snapshot_of(state);
-    if (!device || after == before) {
-        return;
+    if (device && after != before) {
+        session.history.record({*device, before, after, describe_change(before, after)});
     }
-    session.history.record({*device, before, after});
-    follow_routes(session, state, services, before.routes, after.routes);
-}
-
-LabelSend label_current_routes(PresetSession& session, MainState& state, const Services& services) {
-    const DeviceRecord* device = selected_device(state);
-    if (device == nullptr ||
-        (device->device_type != device_type::kMatrix81 &&
-         device->device_type != device_type::kMatrix82) ||
-        !ties_follow(session.ties, selected_target(state))) {
-        return LabelSend::NothingToSend;
-    }
-    return send_labels(
-        session, state, services,
-        labels_for_routes(state.m_matrix_status, session.ties.ties, label_names(session, state)));
+    follow_routes(session, state, services);
 }
 
 void multiview_state_changed(PresetSession& session, MainState& state,
@@ -180,55 +226,105 @@ void multiview_state_changed(PresetSession& session, MainState& state,
     if (backup::same_unit_state(before, after)) {
         return;
     }
-    session.history.record({*device, before, after});
+    session.history.record({*device, before, after, describe_change(before, after)});
 }
 
-ApplyResult recall_matrix(PresetSession& session, MainState& state, const Services& services,
-                          MatrixView& view, const backup::MatrixSnapshot& target) {
-    std::optional<HistoryStep> made;
-    const ApplyResult result = apply_matrix(session, state, services, view, target, made);
-    if (made) {
-        session.history.record(std::move(*made));
+std::string outcome_sentence(const ApplyOutcome& outcome, const std::string& action) {
+    const std::string named = outcome.what.empty() ? action : action + " " + outcome.what;
+    std::string text;
+    switch (outcome.result) {
+        case ApplyResult::Sent:
+            text = named + ": sent";
+            break;
+        case ApplyResult::NoChange:
+            text = named + ": nothing to send";
+            break;
+        case ApplyResult::NotSent:
+            text = named + ": a command did not go out; the page shows what the unit was told";
+            break;
+        case ApplyResult::NoDevice:
+            return "Please choose a device";
+        case ApplyResult::OtherDevice:
+        case ApplyResult::WrongPage:
+            return named + ": the change was made on another unit; open its page first";
+        case ApplyResult::NothingToUndo:
+            return action == "Redo" ? "Nothing to redo" : "Nothing to undo";
+        case ApplyResult::Locked:
+            return kLockIsOn;
+        case ApplyResult::HeldByLock:
+            text = named + ": nothing was sent";
+            break;
     }
-    return result;
-}
-
-ApplyResult recall_multiview(PresetSession& session, MainState& state, const Services& services,
-                             PreviewScreen& screen, const backup::MultiviewSnapshot& target) {
-    std::optional<HistoryStep> made;
-    const ApplyResult result = apply_multiview(state, services, screen, target, made);
-    if (made) {
-        session.history.record(std::move(*made));
+    for (const std::string& left : outcome.left_out) {
+        text += "; left alone: " + left;
     }
-    return result;
+    return text;
 }
 
-ApplyResult undo(PresetSession& session, MainState& state, const Services& services,
-                 MatrixView* view, PreviewScreen* screen) {
+ApplyOutcome recall_matrix(PresetSession& session, MainState& state, const Services& services,
+                           MatrixView& view, const backup::MatrixSnapshot& target,
+                           const std::string& what) {
+    ApplyOutcome outcome{ApplyResult::NoDevice, what, {}};
+    const auto device = selected_target(state);
+    if (!device || !device->device) {
+        return outcome;
+    }
+    if (state.m_matrix_lock != 0) {
+        outcome.result = ApplyResult::Locked;
+        return outcome;
+    }
+    const backup::MatrixSnapshot before = backup::matrix_snapshot_of(state);
+    outcome.result = send_matrix_plan(session, state, services, view,
+                                      plan_matrix_recall(before.routes, target.routes));
+    session.history.record({*device, before, backup::matrix_snapshot_of(state), what});
+    return outcome;
+}
+
+ApplyOutcome recall_multiview(PresetSession& session, MainState& state, const Services& services,
+                              PreviewScreen& screen, const backup::MultiviewSnapshot& target,
+                              const std::string& what) {
+    ApplyOutcome outcome{ApplyResult::NoDevice, what, {}};
+    const auto device = selected_target(state);
+    if (!device || !device->device) {
+        return outcome;
+    }
+    const backup::MultiviewSnapshot before = backup::multiview_snapshot_of(state);
+    const MultiviewPlan plan = plan_multiview_recall(before, target);
+    outcome.left_out = plan.left_out;
+    outcome.result = send_multiview_plan(state, services, screen, before, plan);
+    const backup::MultiviewSnapshot after = backup::multiview_snapshot_of(state);
+    if (!backup::same_unit_state(before, after)) {
+        session.history.record({*device, before, after, what});
+    }
+    return outcome;
+}
+
+ApplyOutcome undo(PresetSession& session, MainState& state, const Services& services,
+                  MatrixView* view, PreviewScreen* screen) {
     const HistoryStep* step = session.history.next_undo();
     if (step == nullptr) {
-        return ApplyResult::NothingToUndo;
+        return {};
     }
-    const ApplyResult result =
-        apply_step(session, state, services, view, screen, *step, step->before);
-    if (carried_out(result)) {
+    const ApplyOutcome outcome =
+        apply_step(session, state, services, view, screen, *step, /*undoing=*/true);
+    if (carried_out(outcome.result)) {
         session.history.mark_undone();
     }
-    return result;
+    return outcome;
 }
 
-ApplyResult redo(PresetSession& session, MainState& state, const Services& services,
-                 MatrixView* view, PreviewScreen* screen) {
+ApplyOutcome redo(PresetSession& session, MainState& state, const Services& services,
+                  MatrixView* view, PreviewScreen* screen) {
     const HistoryStep* step = session.history.next_redo();
     if (step == nullptr) {
-        return ApplyResult::NothingToUndo;
+        return {};
     }
-    const ApplyResult result =
-        apply_step(session, state, services, view, screen, *step, step->after);
-    if (carried_out(result)) {
+    const ApplyOutcome outcome =
+        apply_step(session, state, services, view, screen, *step, /*undoing=*/false);
+    if (carried_out(outcome.result)) {
         session.history.mark_redone();
     }
-    return result;
+    return outcome;
 }
 
 }  // namespace kv::presets

@@ -33,38 +33,27 @@ std::optional<std::u16string> label_text(const InputNames& names, std::uint8_t i
     return text;
 }
 
-namespace {
-
-std::vector<WindowLabel> labels(const MatrixRow* before, const MatrixRow& after,
-                                const std::vector<LabelTie>& ties, const InputNames& names) {
+std::vector<WindowLabel> labels_due(const MatrixRow& routes, const std::vector<LabelTie>& ties,
+                                    const InputNames& names, const LabelsSent& sent) {
     std::vector<WindowLabel> out;
+    std::array<bool, 16> seen{};
     for (const LabelTie& tie : ties) {
-        if (!valid_tie(tie)) {
+        if (!valid_tie(tie) || seen[tie.window - 1u]) {
             continue;
         }
-        const std::size_t j = tie.output - 1u;
-        if (before != nullptr && (*before)[j] == after[j]) {
-            continue;
-        }
-        if (auto text = label_text(names, after[j])) {
+        seen[tie.window - 1u] = true;
+        auto text = label_text(names, routes[tie.output - 1u]);
+        if (text && sent[tie.window - 1u] != *text) {
             out.push_back({tie.window, std::move(*text)});
         }
     }
     return out;
 }
 
-}  // namespace
-
-std::vector<WindowLabel> labels_for_route_change(const MatrixRow& before, const MatrixRow& after,
-                                                 const std::vector<LabelTie>& ties,
-                                                 const InputNames& names) {
-    return labels(&before, after, ties, names);
-}
-
 std::vector<WindowLabel> labels_for_routes(const MatrixRow& routes,
                                            const std::vector<LabelTie>& ties,
                                            const InputNames& names) {
-    return labels(nullptr, routes, ties, names);
+    return labels_due(routes, ties, names, LabelsSent{});
 }
 
 bool ties_follow(const LabelTies& ties, const std::optional<DeviceTarget>& switcher) {

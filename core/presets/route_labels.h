@@ -48,14 +48,19 @@ bool valid_tie(const LabelTie& tie);
 // outside 1..8 or a name that is not UTF-8 gives none.
 std::optional<std::u16string> label_text(const InputNames& names, std::uint8_t input);
 
-// The labels a route change calls for: one per tie whose output now carries
-// another input, with that input's name, in the ties' order. An output with no
-// known input (0) leaves its windows as they are.
-std::vector<WindowLabel> labels_for_route_change(const MatrixRow& before, const MatrixRow& after,
-                                                 const std::vector<LabelTie>& ties,
-                                                 const InputNames& names);
+// What each window of the tied multiviewer was last told (window k at k - 1);
+// none where the panel does not know.
+using LabelsSent = std::array<std::optional<std::u16string>, 16>;
 
-// Every tied window's label for the routes as they stand (ties just made).
+// The labels the routes call for that the windows were not already told: one
+// per tie (the first tie of a window wins) whose output carries a known input
+// and whose window was last told something else or nothing, with that input's
+// name, in the ties' order. An output with no known input (0) leaves its
+// windows as they are.
+std::vector<WindowLabel> labels_due(const MatrixRow& routes, const std::vector<LabelTie>& ties,
+                                    const InputNames& names, const LabelsSent& sent);
+
+// Every tied window's label for the routes as they stand.
 std::vector<WindowLabel> labels_for_routes(const MatrixRow& routes,
                                            const std::vector<LabelTie>& ties,
                                            const InputNames& names);

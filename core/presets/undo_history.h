@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <string>
 #include <variant>
 
 #include "backup/snapshot.h"
@@ -18,6 +19,8 @@ struct HistoryStep {
     DeviceTarget device;
     DeviceSnapshot before;
     DeviceSnapshot after;
+    // The change in words ("input 3 to outputs 1, 2", "recall \"Show A\"").
+    std::string what;
 };
 
 // Whether two targets name the same unit over the same link.

@@ -6,6 +6,8 @@
 #include "backup/send_settings.h"
 #include "backup/snapshot_diff.h"
 #include "backup_support.h"
+#include "matrix/matrix_commands.h"
+#include "matrix/matrix_rules.h"
 #include "matrix/route_read_back.h"
 #include "multiview/multiview_read_back.h"
 #include "multiview_support.h"
@@ -258,6 +260,19 @@ TEST_F(MatrixSend, ARepeatedInputStartsAfresh) {
     EXPECT_TRUE(send_matrix_command(state, services, keys, {MatrixAction::Route, 3, {1, 2}}));
     EXPECT_TRUE(send_matrix_command(state, services, keys, {MatrixAction::Route, 3, {8}}));
     EXPECT_EQ(texts_sent(), (std::vector<std::string>{"3V1,2.", "3V8."}));
+}
+
+// A locked page routes nothing, and the pick a command makes never leaves a
+// selection behind that a later APPLY could send ("200V1.").
+TEST_F(MatrixSend, ALockedPageSendsNothingAndLeavesNoStraySelection) {
+    on_lock_click(state, keys);
+    EXPECT_FALSE(send_matrix_command(state, services, keys, {MatrixAction::OneToAll, 2, {}}));
+    EXPECT_FALSE(send_matrix_command(state, services, keys, {MatrixAction::Route, 2, {1}}));
+    EXPECT_EQ(state.m_matrix_input, 0);
+    on_lock_click(state, keys);
+    on_output_click(state, keys, 1, true);
+    EXPECT_FALSE(on_apply_click(state, services, keys));
+    EXPECT_TRUE(network.sent.empty());
 }
 
 TEST_F(MatrixSend, BadRoutesSendNothing) {

@@ -54,6 +54,25 @@ TEST_F(SearchWithExtras, MultiviewersOnTheLanAreDroppedUnlessTheOperatorAsks) {
     EXPECT_EQ(state.m_device_list[1].device_number, 1);
 }
 
+// A multiviewer that answers first is still listed after the switchers, so a
+// search opens a switcher's page when there is one.
+TEST_F(SearchWithExtras, SwitchersComeFirstWhicheverAnswersFirst) {
+    auto early = std::make_shared<sim::Device>(sim::MultiviewerDevice{});
+    early->set_faults(test::delayed(10));
+    network.attach(early, 0x0A000003);  // 10.0.0.3
+    state.m_extras.options.lan_multiviewers = true;
+    EXPECT_EQ(network_search(state, services, view), 3);
+    EXPECT_EQ(view.entries, (std::vector<std::string>{"MATRIX_10.0.0.5", "MULTIVIEW_10.0.0.3",
+                                                      "MULTIVIEW_10.0.0.7"}));
+    EXPECT_EQ(state.m_device_list[0].address_text(), "10.0.0.5");
+    EXPECT_EQ(state.m_device_list[0].device_type, 0x82);
+    EXPECT_EQ(state.m_device_list[1].address_text(), "10.0.0.3");
+    EXPECT_EQ(state.m_device_list[2].address_text(), "10.0.0.7");
+    ASSERT_EQ(state.m_extras.roster.devices.size(), 3u);
+    EXPECT_EQ(state.m_extras.roster.devices[0].entry, "MATRIX_10.0.0.5");
+    EXPECT_EQ(state.m_extras.roster.devices[1].record.address_text(), "10.0.0.3");
+}
+
 TEST_F(SearchWithExtras, TheRosterHoldsEachListedDeviceWithWhenItAnswered) {
     state.m_extras.options.lan_multiviewers = true;
     const std::int64_t start = clock.now_ms();

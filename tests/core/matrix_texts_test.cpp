@@ -37,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // Outputs pending for another input are not this input's routes.
                     RouteTextCase{5, {2, 5, 2, 0, 5, 0, 0, 0}, "5V2,5."},
                     RouteTextCase{4, {0, 0, 0, 0, 0, 0, 0, 0}, ""},
-                    RouteTextCase{4, {3, 3, 3, 3, 3, 3, 3, 3}, ""}));
+                    RouteTextCase{4, {3, 3, 3, 3, 3, 3, 3, 3}, ""},
+                    // No text names an input the switcher does not have.
+                    RouteTextCase{200, {200, 0, 0, 0, 0, 0, 0, 0}, ""},
+                    RouteTextCase{9, {9, 9, 0, 0, 0, 0, 0, 0}, ""},
+                    RouteTextCase{0, {0, 0, 0, 0, 0, 0, 0, 0}, ""}));
 
 TEST(RouteText, IsTwoBytesPlusTwoPerOutput) {
     MatrixRow pending{};
@@ -51,6 +55,9 @@ TEST(RoutingTexts, OneToAllAndOneToOne) {
     EXPECT_EQ(one_to_all_text(3), "3All.");
     EXPECT_EQ(one_to_all_text(8), "8All.");
     EXPECT_EQ(one_to_all_text(1).size(), 5u);
+    EXPECT_EQ(one_to_all_text(0), "");
+    EXPECT_EQ(one_to_all_text(9), "");
+    EXPECT_EQ(one_to_all_text(200), "");
     EXPECT_EQ(one_to_one_text(), "All#.");
 }
 

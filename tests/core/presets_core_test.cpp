@@ -106,6 +106,8 @@ TEST(UndoHistory, SameDeviceComparesRecordAndLink) {
 
 // ---- Labels that follow routes -------------------------------------------------------
 
+constexpr MatrixRow kStraight = {1, 2, 3, 4, 5, 6, 7, 8};
+
 struct LabelCase {
     const char* name;
     MatrixRow before;
@@ -118,22 +120,39 @@ void PrintTo(const LabelCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class LabelsForRouteChange : public testing::TestWithParam<LabelCase> {};
+class LabelsDue : public testing::TestWithParam<LabelCase> {};
 
-TEST_P(LabelsForRouteChange, GivesOneLabelPerTiedWindowWhoseOutputChanged) {
+// The windows were told the labels of `before`; the routes are now `after`.
+TEST_P(LabelsDue, GivesOneLabelPerTiedWindowWhoseOutputChanged) {
     const LabelCase& c = GetParam();
     InputNames names = default_input_names();
     names[2] = "CAM 3";
     names[5] = "摄像机六号";
     names[6] = "A NAME LONGER THAN SIXTEEN";
-    EXPECT_EQ(labels_for_route_change(c.before, c.after, c.ties, names), c.expected);
+    LabelsSent sent{};
+    for (const WindowLabel& told : labels_for_routes(c.before, c.ties, names))
+        sent[told.window - 1u] = told.text;
+    EXPECT_EQ(labels_due(c.after, c.ties, names, sent), c.expected);
 }
 
-constexpr MatrixRow kStraight = {1, 2, 3, 4, 5, 6, 7, 8};
+// A window that was never told (a label that could not go out, a restart) is
+// told on the next look at the routes, changed or not; one that shows its label
+// already is not told again.
+TEST(LabelsDue, AWindowNotYetToldIsToldWithoutARouteChange) {
+    LabelsSent sent{};
+    sent[3] = u"IN 2";
+    const std::vector<WindowLabel> expected = {{9, u"IN 5"}};
+    EXPECT_EQ(labels_due(kStraight, {{4, 2}, {9, 5}}, default_input_names(), sent), expected);
+    sent[8] = u"IN 5";
+    EXPECT_TRUE(labels_due(kStraight, {{4, 2}, {9, 5}}, default_input_names(), sent).empty());
+    // A window tied twice takes its first tie.
+    EXPECT_EQ(labels_due(kStraight, {{9, 5}, {9, 6}}, default_input_names(), LabelsSent{}),
+              expected);
+}
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
-    Table, LabelsForRouteChange,
+    Table, LabelsDue,
     testing::Values(
         LabelCase{"TiedOutputChanged", kStraight, {1, 3, 3, 4, 5, 6, 7, 8},
                   {{4, 2}}, {{4, u"CAM 3"}}},
@@ -183,12 +202,14 @@ TEST(LabelTiesFollow, OnlyTheTiedSwitcherMovesLabels) {
 TEST(PresetFile, RoundTripsRoutesNamesAndTies) {
     Preset p;
     p.snapshot = routes({3, 3, 1, 0, 5, 6, 7, 8});
-    p.names[0] = "CAM 1";
-    p.names[7] = "摄像机";
-    p.ties.switcher_address = "10.0.0.5";
-    p.ties.multiviewer = {DeviceRecord{}, LinkKind::Serial};
-    p.ties.multiviewer.device->device_type = 0xA1;
-    p.ties.ties = {{4, 2}, {16, 8}};
+    p.names = default_input_names();
+    (*p.names)[0] = "CAM 1";
+    (*p.names)[7] = "摄像机";
+    p.ties.emplace();
+    p.ties->switcher_address = "10.0.0.5";
+    p.ties->multiviewer = {DeviceRecord{}, LinkKind::Serial};
+    p.ties->multiviewer.device->device_type = 0xA1;
+    p.ties->ties = {{4, 2}, {16, 8}};
 
     const std::string text = preset_json(p);
     const LoadedPreset back = parse_preset(text);
@@ -196,25 +217,36 @@ TEST(PresetFile, RoundTripsRoutesNamesAndTies) {
     EXPECT_EQ(std::get<MatrixSnapshot>(back.preset->snapshot),
               std::get<MatrixSnapshot>(p.snapshot));
     EXPECT_EQ(back.preset->names, p.names);
-    EXPECT_EQ(back.preset->ties.switcher_address, "10.0.0.5");
-    EXPECT_EQ(back.preset->ties.ties, p.ties.ties);
-    EXPECT_TRUE(same_device(back.preset->ties.multiviewer, p.ties.multiviewer));
+    ASSERT_TRUE(back.preset->ties);
+    EXPECT_EQ(back.preset->ties->switcher_address, "10.0.0.5");
+    EXPECT_EQ(back.preset->ties->ties, p.ties->ties);
+    EXPECT_TRUE(same_device(back.preset->ties->multiviewer, p.ties->multiviewer));
     // Still a backup file: the backup reader takes it as it is.
     EXPECT_TRUE(backup::parse_matrix_snapshot(text).snapshot);
+
+    // The ties alone, as a switcher's set-up keeps them.
+    const auto ties = parse_label_ties(label_ties_json(*p.ties));
+    ASSERT_TRUE(ties);
+    EXPECT_EQ(ties->ties, p.ties->ties);
+    std::string problem;
+    EXPECT_FALSE(parse_label_ties("[1]", &problem));
+    EXPECT_NE(problem.find("label_ties"), std::string::npos);
 }
 
-TEST(PresetFile, RoundTripsAMultiviewerAndReadsAPlainBackupWithDefaults) {
+TEST(PresetFile, RoundTripsAMultiviewerAndReadsAPlainBackupWithoutNamesOrTies) {
     Preset p;
     p.snapshot = test::busy_multiview();
     const LoadedPreset back = parse_preset(preset_json(p));
     ASSERT_TRUE(back.preset) << back.message;
     EXPECT_EQ(std::get<backup::MultiviewSnapshot>(back.preset->snapshot), test::busy_multiview());
-    EXPECT_FALSE(back.preset->ties.multiviewer.device);
+    EXPECT_FALSE(back.preset->ties);
 
+    // A preset saved before names and ties existed has none: a recall must not
+    // take "IN 1".."IN 8" for names the operator chose.
     const LoadedPreset plain = parse_preset(backup::matrix_snapshot_json(routes(kStraight)));
     ASSERT_TRUE(plain.preset) << plain.message;
-    EXPECT_EQ(plain.preset->names, default_input_names());
-    EXPECT_TRUE(plain.preset->ties.ties.empty());
+    EXPECT_FALSE(plain.preset->names);
+    EXPECT_FALSE(plain.preset->ties);
 }
 
 struct BadPreset {
@@ -292,7 +324,7 @@ protected:
         EXPECT_TRUE(state.m_comm.open_port("memory", 115200));
         EXPECT_TRUE(read_routes(state, services, keys));
         network.sent.clear();
-        session.names[2] = "CAM 3";
+        state.m_input_names.names[2] = "CAM 3";
         session.ties.multiviewer = {DeviceRecord{}, LinkKind::Serial};
         session.ties.ties = {{4, 2}, {9, 5}};
     }
@@ -306,6 +338,11 @@ protected:
         return out;
     }
     MatrixRow switcher_routes() { return switcher->matrix()->routes; }
+    ApplyResult recall(const MatrixRow& row) {
+        return recall_matrix(session, state, services, keys, routes(row), "recall").result;
+    }
+    ApplyResult undo_step() { return undo(session, state, services, &keys, nullptr).result; }
+    ApplyResult redo_step() { return redo(session, state, services, &keys, nullptr).result; }
 
     std::shared_ptr<sim::Device> switcher;
     std::shared_ptr<sim::Device> multiviewer;
@@ -314,35 +351,71 @@ protected:
 };
 
 TEST_F(PresetOps, RecallSendsOnlyWhatDiffersAndUndoRedoPutItBack) {
-    EXPECT_EQ(recall_matrix(session, state, services, keys, routes({8, 3, 3, 4, 3, 6, 7, 8})),
-              ApplyResult::Sent);
+    EXPECT_EQ(recall({8, 3, 3, 4, 3, 6, 7, 8}), ApplyResult::Sent);
     EXPECT_EQ(texts_sent(), (std::vector<std::string>{"3V2,5.", "8V1."}));
     EXPECT_EQ(switcher_routes(), (MatrixRow{8, 3, 3, 4, 3, 6, 7, 8}));
 
-    EXPECT_EQ(recall_matrix(session, state, services, keys, routes({8, 3, 3, 4, 3, 6, 7, 8})),
-              ApplyResult::NoChange);
+    EXPECT_EQ(recall({8, 3, 3, 4, 3, 6, 7, 8}), ApplyResult::NoChange);
     EXPECT_TRUE(texts_sent().empty());
 
-    EXPECT_EQ(undo(session, state, services, &keys, nullptr), ApplyResult::Sent);
-    // Every output back on its own input: one text does it.
-    EXPECT_EQ(texts_sent(), std::vector<std::string>{"All#."});
+    EXPECT_EQ(undo_step(), ApplyResult::Sent);
+    // Only the three outputs the recall moved go back, one text per input.
+    EXPECT_EQ(texts_sent(), (std::vector<std::string>{"1V1.", "2V2.", "5V5."}));
     EXPECT_EQ(switcher_routes(), kStraight);
     EXPECT_EQ(state.m_matrix_status, kStraight) << "the page's record follows";
 
-    EXPECT_EQ(redo(session, state, services, &keys, nullptr), ApplyResult::Sent);
+    EXPECT_EQ(redo_step(), ApplyResult::Sent);
     EXPECT_EQ(texts_sent(), (std::vector<std::string>{"3V2,5.", "8V1."}));
-    EXPECT_EQ(redo(session, state, services, &keys, nullptr), ApplyResult::NothingToUndo);
+    EXPECT_EQ(redo_step(), ApplyResult::NothingToUndo);
 }
 
 TEST_F(PresetOps, UndoRefusesAnotherUnitOrPageAndKeepsTheStep) {
-    ASSERT_EQ(recall_matrix(session, state, services, keys, routes({2, 2, 3, 4, 5, 6, 7, 8})),
-              ApplyResult::Sent);
+    ASSERT_EQ(recall({2, 2, 3, 4, 5, 6, 7, 8}), ApplyResult::Sent);
     texts_sent();
-    EXPECT_EQ(undo(session, state, services, nullptr, nullptr), ApplyResult::WrongPage);
+    EXPECT_EQ(undo(session, state, services, nullptr, nullptr).result, ApplyResult::WrongPage);
     state.m_device_list[0].set_address_text("10.0.0.6");
-    EXPECT_EQ(undo(session, state, services, &keys, nullptr), ApplyResult::OtherDevice);
+    EXPECT_EQ(undo_step(), ApplyResult::OtherDevice);
     EXPECT_TRUE(texts_sent().empty());
     EXPECT_EQ(session.history.undo_count(), 1u);
+}
+
+// LOCK holds for undo, redo and recall: nothing is sent, the step stays, and
+// the operator is told why.
+TEST_F(PresetOps, LockHoldsUndoRedoAndRecall) {
+    ASSERT_EQ(recall({2, 2, 3, 4, 5, 6, 7, 8}), ApplyResult::Sent);
+    texts_sent();
+    on_lock_click(state, keys);
+    const ApplyOutcome refused = undo(session, state, services, &keys, nullptr);
+    EXPECT_EQ(refused.result, ApplyResult::Locked);
+    EXPECT_EQ(outcome_sentence(refused, "Undo"), "LOCK is on: nothing was sent");
+    EXPECT_EQ(recall(kStraight), ApplyResult::Locked);
+    EXPECT_TRUE(texts_sent().empty());
+    EXPECT_EQ(session.history.undo_count(), 1u);
+    EXPECT_LE(state.m_matrix_input, 8) << "no key outside 1..8 is ever left selected";
+
+    on_lock_click(state, keys);
+    EXPECT_EQ(undo_step(), ApplyResult::Sent);
+    EXPECT_EQ(texts_sent(), (std::vector<std::string>{"1V1."}));
+}
+
+// Another controller moved output 2 after the recall, and the watch saw it: the
+// undo puts back output 1 only and names output 2.
+TEST_F(PresetOps, UndoLeavesAnOutputChangedSinceAloneAndNamesIt) {
+    ASSERT_EQ(recall({3, 3, 3, 4, 5, 6, 7, 8}), ApplyResult::Sent);
+    texts_sent();
+    sim::MatrixDevice other;
+    other.routes = {3, 7, 3, 4, 5, 6, 7, 8};
+    switcher->set_state(other);
+    ASSERT_TRUE(read_routes(state, services, keys));
+    network.sent.clear();
+
+    const ApplyOutcome outcome = undo(session, state, services, &keys, nullptr);
+    EXPECT_EQ(outcome.result, ApplyResult::Sent);
+    EXPECT_EQ(texts_sent(), (std::vector<std::string>{"1V1."}));
+    EXPECT_EQ(switcher_routes(), (MatrixRow{1, 7, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(outcome_sentence(outcome, "Undo"),
+              "Undo recall: sent; left alone: output 2 (changed since: it carries input 7 now)");
+    EXPECT_EQ(session.history.redo_count(), 1u);
 }
 
 TEST_F(PresetOps, ATakeMovesTheTiedLabelsWithExactlyTheirFrames) {
@@ -365,17 +438,44 @@ TEST_F(PresetOps, ATakeMovesTheTiedLabelsWithExactlyTheirFrames) {
 
     // Undoing the take moves the labels back with the routes.
     line.written.clear();
-    EXPECT_EQ(undo(session, state, services, &keys, nullptr), ApplyResult::Sent);
+    EXPECT_EQ(undo_step(), ApplyResult::Sent);
     EXPECT_EQ(multiviewer->multiviewer()->umd_text[3], u"IN 2");
     EXPECT_EQ(multiviewer->multiviewer()->umd_text[8], u"IN 5");
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// The routes learned behind the panel's back move the labels too, and a label
+// that could not go out goes once the line is back.
+TEST_F(PresetOps, LabelsFollowWhatTheSwitcherReportsAndComeBackWithTheLine) {
+    ASSERT_EQ(follow_routes(session, state, services), LabelSend::Sent);
+    line.written.clear();
+    sim::MatrixDevice other;
+    other.routes = {1, 3, 3, 4, 5, 6, 7, 8};
+    switcher->set_state(other);
+    state.m_comm.close_port(0);
+    ASSERT_TRUE(read_routes(state, services, keys));
+    EXPECT_EQ(follow_routes(session, state, services), LabelSend::LinkClosed);
+    EXPECT_TRUE(line.written.empty());
+
+    ASSERT_TRUE(state.m_comm.open_port("memory", 115200));
+    EXPECT_EQ(multiviewer_link_back(session, state, services, {DeviceRecord{}, LinkKind::Serial}),
+              LabelSend::Sent);
+    EXPECT_EQ(multiviewer->multiviewer()->umd_text[3], u"CAM 3");
+    EXPECT_EQ(multiviewer->multiviewer()->umd_text[8], u"IN 5") << "every tied window, once";
+    line.written.clear();
+    EXPECT_EQ(follow_routes(session, state, services), LabelSend::NothingToSend);
+    EXPECT_TRUE(line.written.empty());
+
+    // A new name for an input a window shows is sent when the names change.
+    state.m_input_names.names[4] = "Studio";
+    EXPECT_EQ(follow_routes(session, state, services), LabelSend::Sent);
+    EXPECT_EQ(multiviewer->multiviewer()->umd_text[8], u"Studio");
+}
+
 TEST_F(PresetOps, AClosedLineSendsNoLabelAndIsSaidOnceUntilLabelsGoAgain) {
     state.m_comm.close_port(0);
     for (MatrixRow row : {MatrixRow{1, 3, 3, 4, 5, 6, 7, 8}, MatrixRow{1, 4, 3, 4, 4, 6, 7, 8}}) {
-        EXPECT_EQ(recall_matrix(session, state, services, keys, routes(row)), ApplyResult::Sent)
-            << "the routes themselves go over the network";
+        EXPECT_EQ(recall(row), ApplyResult::Sent) << "the routes themselves go over the network";
     }
     EXPECT_TRUE(line.written.empty());
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -383,11 +483,10 @@ TEST_F(PresetOps, AClosedLineSendsNoLabelAndIsSaidOnceUntilLabelsGoAgain) {
     EXPECT_FALSE(messages.shown[0].is_error);
 
     ASSERT_TRUE(state.m_comm.open_port("memory", 115200));
-    EXPECT_EQ(recall_matrix(session, state, services, keys, routes(kStraight)), ApplyResult::Sent);
+    EXPECT_EQ(recall(kStraight), ApplyResult::Sent);
     EXPECT_FALSE(line.written.empty());
     state.m_comm.close_port(0);
-    EXPECT_EQ(recall_matrix(session, state, services, keys, routes({3, 3, 3, 3, 3, 3, 3, 3})),
-              ApplyResult::Sent);
+    EXPECT_EQ(recall({3, 3, 3, 3, 3, 3, 3, 3}), ApplyResult::Sent);
     EXPECT_EQ(messages.shown.size(), 2u) << "said again after labels went out in between";
 }
 

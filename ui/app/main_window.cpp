@@ -32,9 +32,7 @@
 #include "link/udp_link.h"
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
-#include "presets/label_ties_dialog.h"
-#include "presets/preset_actions.h"
-#include "presets/presets_dialog.h"
+#include "presets/preset_features.h"
 #include "support/trace.h"
 #include "traffic/refused_takes_log.h"
 #include "traffic/traffic_window.h"
@@ -79,8 +77,9 @@ CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, QWidget* parent
     place_controls();
     reset_umd_strings(state_);
     start_network(services_);
-    new KeyboardRouting(*this);
+    keyboard_ = new KeyboardRouting(*this);
     health_ = new HealthFeatures(*this);
+    presets_->listen_to(*health_);
     if (services_.take_events == nullptr) {
         refused_takes_log_ =
             std::make_unique<RefusedTakesLog>(state_, [this] { return traffic_window(); });
@@ -175,57 +174,22 @@ void CVENTALISDlg::build_window_menu() {
     auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(shortcut, &QShortcut::activated, this,
             [this] { show_window_menu(mapToGlobal(QPoint(0, 0))); });
-    add_preset_items();
-}
-
-void CVENTALISDlg::add_preset_items() {
-    window_menu_->addSeparator();
-    QAction* presets = window_menu_->addAction("Presets...");
-    presets->setObjectName("presets_action");
-    connect(presets, &QAction::triggered, this, [this] { open_presets(); });
-    QAction* ties = window_menu_->addAction("Labels follow routes...");
-    ties->setObjectName("label_ties_action");
-    connect(ties, &QAction::triggered, this, [this] { open_label_ties(); });
-    QAction* undo = window_menu_->addAction("Undo\tCtrl+Z");
-    undo->setObjectName("undo_action");
-    connect(undo, &QAction::triggered, this, [this] { undo_last_change(*this); });
-    QAction* redo = window_menu_->addAction("Redo\tCtrl+Shift+Z");
-    redo->setObjectName("redo_action");
-    connect(redo, &QAction::triggered, this, [this] { redo_last_change(*this); });
-    // A focused edit box keeps its own Ctrl+Z: it claims the key before any
-    // shortcut sees it, and the check below covers a field that does not.
-    const std::pair<QKeySequence, bool> keys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_Z), true},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), false}};
-    for (const auto& [sequence, is_undo] : keys) {
-        auto* key = new QShortcut(sequence, this);
-        key->setObjectName(is_undo ? "undo_shortcut" : "redo_shortcut");
-        connect(key, &QShortcut::activated, this, [this, is_undo = is_undo] {
-            if (text_field_has_focus()) {
-                return;
-            }
-            is_undo ? undo_last_change(*this) : redo_last_change(*this);
-        });
-    }
-}
-
-bool CVENTALISDlg::text_field_has_focus() const {
-    const QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr &&
-           (qobject_cast<const QLineEdit*>(focus) != nullptr || focus->inherits("QTextEdit") ||
-            focus->inherits("QPlainTextEdit") || focus->inherits("QAbstractSpinBox"));
+    presets_ = new PresetFeatures(*this);
 }
 
 QDialog* CVENTALISDlg::open_presets() {
-    auto* dialog = new PresetsDialog(*this);
-    dialog->show();
-    return dialog;
+    return presets_->open_presets();
 }
 
 QDialog* CVENTALISDlg::open_label_ties() {
-    auto* dialog = new LabelTiesDialog(*this);
-    dialog->show();
-    return dialog;
+    return presets_->open_label_ties();
+}
+
+QString CVENTALISDlg::selected_entry_text() const {
+    if (state_.m_device_index < 0 || state_.m_device_index >= m_device_combo->count()) {
+        return {};
+    }
+    return m_device_combo->itemText(state_.m_device_index);
 }
 
 void CVENTALISDlg::place_controls() {
@@ -308,6 +272,7 @@ void CVENTALISDlg::on_set() {
                                     static_cast<qsizetype>(device->address_text().size())));
         }
     }
+    presets_->listen_to(*m_pSetConfigure);
     m_pSetConfigure->show();
     m_pSetConfigure->raise();
 }
@@ -318,6 +283,7 @@ void CVENTALISDlg::open_device_page() {
         return;
     }
     close_page();
+    emit page_about_to_open();
     QWidget* page = nullptr;
     if (choice == PageChoice::Matrix) {
         page = new CClass_matrix_control(state_, services_, this);

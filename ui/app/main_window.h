@@ -25,6 +25,8 @@ class BitmapButton;
 class CColorButton;
 class TrafficWindow;
 class HealthFeatures;
+class PresetFeatures;
+class KeyboardRouting;
 
 // The one main window: a caption-less window over its skin that hosts the
 // device search, the device list and one device page. The shared record and
@@ -55,11 +57,16 @@ public:
     bool is_waiting() const { return waiting_depth_ > 0; }
     HealthFeatures* health() const { return health_; }
 
-    // Undo history, input names and label ties: the operator's, not a page's.
+    // Undo history and label ties: the operator's, not a page's.
     presets::PresetSession& preset_session() { return preset_session_; }
-    // The window menu's "Presets..." and "Labels follow routes..." dialogs.
+    PresetFeatures* preset_features() const { return presets_; }
+    KeyboardRouting* keyboard() const { return keyboard_; }
+    // The window menu's "Presets..." and "Labels follow routes..." dialogs, one
+    // of each at a time.
     QDialog* open_presets();
     QDialog* open_label_ties();
+    // The device list's text of the selected device; empty for none.
+    QString selected_entry_text() const;
 
     void on_scan();
     void on_set();
@@ -90,8 +97,13 @@ public:
     TrafficWindow* traffic_window() const;
 
 signals:
+    // A device was chosen and its page is about to be made (the page reads its
+    // device back as it is made): what belongs to the device is loaded now.
+    void page_about_to_open();
     // A device page was just made and shown in the page area.
     void page_opened(QWidget* page);
+    // The operator's names of the shown switcher's inputs changed.
+    void input_names_changed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -114,9 +126,6 @@ private:
 
     void create_controls();
     void build_window_menu();
-    void add_preset_items();
-    // Undo keys belong to a focused text field when there is one.
-    bool text_field_has_focus() const;
     void place_controls();
     void apply_control_colors();
 
@@ -144,6 +153,8 @@ private:
     int busy_depth_ = 0;
     int waiting_depth_ = 0;
     HealthFeatures* health_ = nullptr;
+    PresetFeatures* presets_ = nullptr;
+    KeyboardRouting* keyboard_ = nullptr;
 
     presets::PresetSession preset_session_;
 

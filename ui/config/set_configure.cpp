@@ -162,6 +162,9 @@ void CSetConfigure::on_connect() {
     set_button_bitmap(m_connect_btn, picture);
     m_connected = ~m_connected;
     update(m_icon_rect);
+    if (m_connected != 0) {
+        emit port_opened();
+    }
 }
 
 // The adapter went away under us: show the port as closed so it can be chosen again.

@@ -42,6 +42,10 @@ public:
     void on_connect();
     void on_change_ip();
 
+signals:
+    // Connect opened the serial port.
+    void port_opened();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void reject() override;

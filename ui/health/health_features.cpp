@@ -17,6 +17,7 @@
 #include "matrix/matrix_page.h"
 #include "multiview/layout_page.h"
 #include "multiview/multiview_page.h"
+#include "presets/preset_session.h"
 #include "verify/verified_take.h"
 
 namespace kv::ui {
@@ -190,6 +191,12 @@ void HealthFeatures::tick() {
     const WatchTick looked = watch_tick(state_, services_, *this);
     in_look_ = false;
     update_mark();
+    if (looked.reopened) {
+        emit serial_port_back();
+    }
+    if (looked.change == WatchChange::Back) {
+        emit device_answers_again();
+    }
     if (looked.looked) {
         emit health_changed();
     }
@@ -202,6 +209,10 @@ bool HealthFeatures::look() {
     NoMatrixView none;
     MatrixView* view = open_matrix_view();
     const bool answered = reread_selected_device(state_, services_, view ? *view : none);
+    if (answered && selected_device_kind(state_) == DeviceKind::Matrix) {
+        // What the switcher reports, the labels that follow its routes show.
+        presets::follow_routes(window_.preset_session(), state_, services_);
+    }
     auto* frame = qobject_cast<CClass_16view_dlg*>(window_.page());
     if (answered && frame && selected_device_kind(state_) == DeviceKind::Multiviewer) {
         refresh_preview_after_read_back(state_, *frame);

@@ -67,6 +67,10 @@ signals:
     // The watch looked (or the settings changed): views of the device health
     // show the new state.
     void health_changed();
+    // The watch opened a lost serial port again.
+    void serial_port_back();
+    // The selected device answers again after a silence.
+    void device_answers_again();
 
 private:
     bool look() override;

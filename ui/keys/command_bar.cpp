@@ -130,8 +130,10 @@ void CommandBar::submit() {
     switch (outcome.result) {
         case BarOutcome::Result::Done:
             show_message(Message::Done, from_utf8(outcome.message));
-            // Ready for the next command; Up brings this one back.
-            field_->clear();
+            // Ready for the next command; Up brings this one back. Set rather
+            // than cleared: Ctrl+Z must not put the command back for Enter to
+            // send again.
+            field_->setText(QString());
             break;
         case BarOutcome::Result::NotSent:
             show_message(Message::NotSent, from_utf8(outcome.message));

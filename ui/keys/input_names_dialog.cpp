@@ -22,9 +22,10 @@ InputNamesDialog::InputNamesDialog(const QString& device, const InputNames& name
     for (int k = 1; k <= kMatrixPorts; ++k) {
         auto* field = new QLineEdit(this);
         field->setObjectName(QString("input_name_%1").arg(k));
-        field->setMaxLength(static_cast<int>(kInputNameMaxUnits));
+        // No length limit on the field: a name too long is refused on OK with
+        // the reason, never cut without a word.
         field->setText(QString::fromStdString(names.names[static_cast<std::size_t>(k - 1)]));
-        field->setPlaceholderText(QString("input %1").arg(k));
+        field->setPlaceholderText(QString("IN %1").arg(k));
         form->addRow(QString("Input %1").arg(k), field);
         fields_[static_cast<std::size_t>(k - 1)] = field;
     }

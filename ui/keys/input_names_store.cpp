@@ -8,12 +8,18 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <optional>
+
+#include "presets/preset_file.h"
 
 namespace kv::ui {
 namespace {
 
 constexpr char kSwitchers[] = "switchers";
+constexpr char kTies[] = "label_ties";
+
+bool is_object_or_missing(const QJsonObject& file, const char* name) {
+    return !file.contains(name) || file[name].isObject();
+}
 
 // The whole file; an empty object when there is none yet, nothing when it cannot
 // be read as ours.
@@ -31,13 +37,45 @@ std::optional<QJsonObject> read_file(const QString& path, QString* error) {
     QJsonParseError parse{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse);
     if (parse.error != QJsonParseError::NoError || !document.isObject() ||
-        (document.object().contains(kSwitchers) && !document.object()[kSwitchers].isObject())) {
+        !is_object_or_missing(document.object(), kSwitchers) ||
+        !is_object_or_missing(document.object(), kTies)) {
         if (error) {
             *error = QString("%1 is damaged; it was left as it is.").arg(path);
         }
         return std::nullopt;
     }
     return document.object();
+}
+
+bool write_file(const QString& path, const QJsonObject& file, QString* error) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (error) {
+            *error = QString("The folder of %1 cannot be made.").arg(path);
+        }
+        return false;
+    }
+    // Written whole or not at all: a failed write leaves the old file.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(QJsonDocument(file).toJson(QJsonDocument::Indented)) < 0 || !out.commit()) {
+        if (error) {
+            *error = QString("%1 cannot be written: %2").arg(path, out.errorString());
+        }
+        return false;
+    }
+    return true;
+}
+
+// Sets or removes one device's entry of one section.
+void put(QJsonObject& file, const char* section, const QString& device,
+         const std::optional<QJsonValue>& value) {
+    QJsonObject entries = file[section].toObject();
+    if (value) {
+        entries[device] = *value;
+    } else {
+        entries.remove(device);
+    }
+    file.insert(section, entries);
 }
 
 }  // namespace
@@ -73,30 +111,56 @@ bool InputNamesStore::save(const QString& device, const InputNames& names, QStri
         list.append(QString::fromStdString(name));
         any = any || !name.empty();
     }
-    QJsonObject switchers = (*file)[kSwitchers].toObject();
-    if (any) {
-        switchers[device] = list;
-    } else {
-        switchers.remove(device);
-    }
-    file->insert(kSwitchers, switchers);
+    put(*file, kSwitchers, device, any ? std::optional<QJsonValue>(list) : std::nullopt);
+    return write_file(path_, *file, error);
+}
 
-    if (!QDir().mkpath(QFileInfo(path_).absolutePath())) {
-        if (error) {
-            *error = QString("The folder of %1 cannot be made.").arg(path_);
-        }
+std::optional<presets::LabelTies> InputNamesStore::load_ties(const QString& device) const {
+    const auto file = read_file(path_, nullptr);
+    if (!file || !(*file)[kTies].toObject().contains(device)) {
+        return std::nullopt;
+    }
+    const QJsonObject entry = (*file)[kTies].toObject()[device].toObject();
+    return presets::parse_label_ties(QJsonDocument(entry).toJson().toStdString());
+}
+
+bool InputNamesStore::save_ties(const QString& device, const presets::LabelTies& ties,
+                                QString* error) const {
+    auto file = read_file(path_, error);
+    if (!file) {
         return false;
     }
-    // Written whole or not at all: a failed write leaves the old file.
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(QJsonDocument(*file).toJson(QJsonDocument::Indented)) < 0 || !out.commit()) {
-        if (error) {
-            *error = QString("%1 cannot be written: %2").arg(path_, out.errorString());
-        }
-        return false;
+    std::optional<QJsonValue> entry;
+    if (!ties.ties.empty()) {
+        const QByteArray text = QByteArray::fromStdString(presets::label_ties_json(ties));
+        entry = QJsonDocument::fromJson(text).object();
     }
-    return true;
+    put(*file, kTies, device, entry);
+    return write_file(path_, *file, error);
+}
+
+void InputNamesStore::move_key(const QString& earlier, const QString& device) const {
+    if (earlier.isEmpty() || device.isEmpty() || earlier == device) {
+        return;
+    }
+    auto file = read_file(path_, nullptr);
+    if (!file) {
+        return;
+    }
+    bool moved = false;
+    for (const char* section : {kSwitchers, kTies}) {
+        const QJsonObject entries = (*file)[section].toObject();
+        if (!entries.contains(earlier) || entries.contains(device)) {
+            continue;
+        }
+        const QJsonValue value = entries[earlier];
+        put(*file, section, device, value);
+        put(*file, section, earlier, std::nullopt);
+        moved = true;
+    }
+    if (moved) {
+        write_file(path_, *file, nullptr);
+    }
 }
 
 }  // namespace kv::ui

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "matrix/input_names.h"
+#include "presets/route_labels.h"
 
 namespace kv::ui {
 
-// The input names of every switcher the operator named, in one JSON file of the
-// user's configuration, keyed by the device list's entry for the switcher (its
-// name and address, "MATRIX_192.168.1.50", or its name on the serial line):
-//   {"switchers": {"MATRIX_192.168.1.50": ["CAM 1", "", ...]}}
+// The operator's set-up of every switcher, in one JSON file of the user's
+// configuration: the input names and the label ties, each keyed by the
+// switcher's set-up key (switcher_setup_key):
+//   {"switchers": {"name:MATRIX number:1": ["CAM 1", "", ...]},
+//    "label_ties": {"name:MATRIX number:1": {"switcher": ..., "multiviewer": ..., "ties": [...]}}}
 class InputNamesStore {
 public:
     // input-names.json in the application's configuration folder.
@@ -26,6 +29,15 @@ public:
     // Keeps `names` for `device` beside the other switchers' names. False, with
     // the reason, when the file could not be written (or is damaged).
     bool save(const QString& device, const InputNames& names, QString* error) const;
+
+    // The label ties kept for `device`; none when there are none.
+    std::optional<presets::LabelTies> load_ties(const QString& device) const;
+    bool save_ties(const QString& device, const presets::LabelTies& ties, QString* error) const;
+
+    // What was kept under `earlier` (the key of an older version of the panel)
+    // moves to `device` when `device` holds nothing yet; nothing is dropped: a
+    // file that cannot be written keeps it where it was.
+    void move_key(const QString& earlier, const QString& device) const;
 
 private:
     QString path_;

@@ -10,6 +10,8 @@
 #include "backup/snapshot.h"
 #include "command_bar/bar_parser.h"
 #include "controls/text_field_keys.h"
+#include "devices/switcher_key.h"
+#include "health/device_reread.h"
 #include "keys/command_bar.h"
 #include "keys/input_names_dialog.h"
 #include "matrix/matrix_page.h"
@@ -57,14 +59,24 @@ KeyboardRouting::KeyboardRouting(CVENTALISDlg& window, InputNamesStore store)
     connect(menu, &QMenu::aboutToShow, this,
             [this] { names_action_->setEnabled(!device_key().isEmpty()); });
 
+    connect(&window_, &CVENTALISDlg::page_about_to_open, this,
+            &KeyboardRouting::on_page_about_to_open);
     connect(&window_, &CVENTALISDlg::page_opened, this, &KeyboardRouting::on_page_opened);
+}
+
+QString KeyboardRouting::selected_switcher_key() const {
+    if (selected_device_kind(window_.state()) != DeviceKind::Matrix) {
+        return {};
+    }
+    return QString::fromStdString(
+        switcher_setup_key(window_.state(), window_.selected_entry_text().toStdString()));
 }
 
 QString KeyboardRouting::device_key() const {
     if (qobject_cast<CClass_matrix_control*>(window_.page()) == nullptr) {
         return {};
     }
-    return window_.device_combo()->currentText();
+    return selected_switcher_key();
 }
 
 void KeyboardRouting::place_bar() {
@@ -82,10 +94,18 @@ void KeyboardRouting::open_bar() {
     bar_->open();
 }
 
-void KeyboardRouting::on_page_opened(QWidget* page) {
-    if (qobject_cast<CClass_matrix_control*>(page) != nullptr) {
-        window_.state().m_input_names = store_.load(device_key());
+void KeyboardRouting::on_page_about_to_open() {
+    // Loaded before the page reads its switcher back, so labels that follow the
+    // routes it reads carry this switcher's names.
+    const QString key = selected_switcher_key();
+    if (key.isEmpty()) {
+        return;
     }
+    store_.move_key(window_.selected_entry_text(), key);
+    window_.state().m_input_names = store_.load(key);
+}
+
+void KeyboardRouting::on_page_opened(QWidget*) {
     show_names();
     if (bar_->isVisible()) {
         bar_->raise();  // the new page was stacked over it
@@ -121,12 +141,33 @@ InputNamesDialog* KeyboardRouting::edit_input_names() {
     connect(dialog_, &QDialog::accepted, this, [this, device] {
         // Still the same switcher's page: its names are the ones shown.
         if (dialog_ && device_key() == device) {
-            window_.state().m_input_names = dialog_->names();
-            show_names();
+            names_taken(dialog_->names());
         }
     });
     dialog_->open();
     return dialog_;
+}
+
+void KeyboardRouting::names_taken(const InputNames& names) {
+    window_.state().m_input_names = names;
+    show_names();
+    emit window_.input_names_changed();
+    presets::follow_routes(window_.preset_session(), window_.state(), window_.services());
+}
+
+bool KeyboardRouting::keep_names(const InputNames& names, QString* error) {
+    const QString device = device_key();
+    if (device.isEmpty()) {
+        if (error) {
+            *error = "no switcher's page is open";
+        }
+        return false;
+    }
+    if (!store_.save(device, names, error)) {
+        return false;
+    }
+    names_taken(names);
+    return true;
 }
 
 BarOutcome KeyboardRouting::run(const BarCommand& command) {

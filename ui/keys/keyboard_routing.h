@@ -37,11 +37,20 @@ public:
     // The key the names of the shown switcher are kept under; empty without one.
     QString device_key() const;
 
+    // The shown switcher's names become `names`: kept, shown, and the labels
+    // that follow its routes carry them. False, with the reason, when they
+    // could not be kept.
+    bool keep_names(const InputNames& names, QString* error);
+
     QAction* bar_action() const { return bar_action_; }
     QAction* names_action() const { return names_action_; }
 
 private:
+    void on_page_about_to_open();
     void on_page_opened(QWidget* page);
+    void names_taken(const InputNames& names);
+    // The key of the selected device when it is a switcher; empty otherwise.
+    QString selected_switcher_key() const;
     void show_names();
     void place_bar();
 

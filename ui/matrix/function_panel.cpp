@@ -59,11 +59,17 @@ void CClass_matrix_child_function::place_buttons() {
 
 bool CClass_matrix_child_function::read_routes() {
     // Inside the main window the wait shows as busy and holds the operator's input.
+    auto* main_window = qobject_cast<CVENTALISDlg*>(window());
     std::optional<CVENTALISDlg::BusyScope> busy;
-    if (auto* main_window = qobject_cast<CVENTALISDlg*>(window())) {
+    if (main_window) {
         busy.emplace(*main_window, route_read_back_bound_ms(state_.m_eState));
     }
-    return kv::read_routes(state_, services_, keys_);
+    const bool answered = kv::read_routes(state_, services_, keys_);
+    if (main_window && answered) {
+        // What the switcher reports, the labels that follow its routes show.
+        presets::follow_routes(main_window->preset_session(), state_, services_);
+    }
+    return answered;
 }
 
 void CClass_matrix_child_function::take(bool (*click)(MainState&, const Services&, MatrixView&)) {

@@ -1,5 +1,6 @@
 #include "presets/changes_dialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
@@ -14,6 +15,23 @@ ChangesDialog::Answerer& answerer() {
     return current;
 }
 
+QListWidget* list_of(const std::vector<backup::FieldChange>& changes, const char* name,
+                     QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setObjectName(name);
+    for (const backup::FieldChange& change : changes) {
+        list->addItem(ChangesDialog::line_of(change));
+    }
+    return list;
+}
+
+QCheckBox* choice(const char* name, const QString& text, QWidget* parent) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setChecked(false);
+    return box;
+}
+
 }  // namespace
 
 void ChangesDialog::set_test_answerer(Answerer a) {
@@ -25,22 +43,45 @@ QString ChangesDialog::line_of(const backup::FieldChange& change) {
            QString::fromUtf8(" \u2192 ") + QString::fromStdString(change.after);
 }
 
-ChangesDialog::ChangesDialog(const QString& title, const std::vector<backup::FieldChange>& changes,
-                             QWidget* parent)
+ChangesDialog::ChangesDialog(const QString& title, const Lists& lists, QWidget* parent)
     : QDialog(parent) {
     setObjectName("preset_changes_dialog");
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
     auto* caption = new QLabel(
-        QString("%1 setting(s) will change; only these are sent:").arg(changes.size()), this);
+        lists.unit.empty()
+            ? QString("The unit holds the preset's settings already: nothing is sent to it.")
+            : QString("%1 setting(s) will change; only these are sent:").arg(lists.unit.size()),
+        this);
     caption->setObjectName("changes_caption");
+    caption->setWordWrap(true);
     layout->addWidget(caption);
-    list_ = new QListWidget(this);
-    list_->setObjectName("changes_list");
-    for (const backup::FieldChange& change : changes) {
-        list_->addItem(line_of(change));
-    }
+    list_ = list_of(lists.unit, "changes_list", this);
+    list_->setVisible(!lists.unit.empty());
     layout->addWidget(list_);
+    if (!lists.left_out.empty()) {
+        QString text = "Left out:";
+        for (const std::string& left : lists.left_out) {
+            text += "\n" + QString::fromStdString(left);
+        }
+        auto* left_out = new QLabel(text, this);
+        left_out->setObjectName("changes_left_out");
+        left_out->setTextFormat(Qt::PlainText);
+        layout->addWidget(left_out);
+    }
+    if (!lists.names.empty()) {
+        take_names_ = choice("changes_take_names", "Also take the preset's input names:", this);
+        name_list_ = list_of(lists.names, "changes_name_list", this);
+        layout->addWidget(take_names_);
+        layout->addWidget(name_list_);
+    }
+    if (!lists.ties.empty()) {
+        take_ties_ =
+            choice("changes_take_ties", "Also take the preset's labels-follow-routes ties:", this);
+        tie_list_ = list_of(lists.ties, "changes_tie_list", this);
+        layout->addWidget(take_ties_);
+        layout->addWidget(tie_list_);
+    }
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* send = buttons->addButton("Send", QDialogButtonBox::AcceptRole);
     send->setObjectName("changes_send_button");
@@ -50,7 +91,15 @@ ChangesDialog::ChangesDialog(const QString& title, const std::vector<backup::Fie
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(420, 320);
+    resize(460, 360);
+}
+
+bool ChangesDialog::take_names() const {
+    return take_names_ != nullptr && take_names_->isChecked();
+}
+
+bool ChangesDialog::take_ties() const {
+    return take_ties_ != nullptr && take_ties_->isChecked();
 }
 
 bool ChangesDialog::ask() {

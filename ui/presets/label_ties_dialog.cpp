@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "link/device_road.h"
 #include "presets/label_targets.h"
+#include "presets/preset_features.h"
 #include "presets/preset_session.h"
 
 namespace kv::ui {
@@ -73,7 +74,6 @@ LabelTiesDialog::LabelTiesDialog(CVENTALISDlg& window) : QDialog(&window), windo
 }
 
 void LabelTiesDialog::on_ok() {
-    presets::PresetSession& session = window_.preset_session();
     presets::LabelTies ties;
     const auto targets = presets::multiviewer_targets(window_.state());
     const int chosen = multiviewer_->currentData().toInt();
@@ -87,9 +87,11 @@ void LabelTiesDialog::on_ok() {
             ties.ties.push_back({std::uint8_t(k), std::uint8_t(output)});
         }
     }
-    session.ties = std::move(ties);
-    session.said_labels_not_sent = false;
-    presets::label_current_routes(session, window_.state(), window_.services());
+    QString problem;
+    window_.preset_features()->take_ties(std::move(ties), &problem);
+    if (!problem.isEmpty()) {
+        window_.preset_features()->show_notice("The ties hold for this run only: " + problem);
+    }
     accept();
 }
 

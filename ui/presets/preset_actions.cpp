@@ -1,7 +1,5 @@
 #include "presets/preset_actions.h"
 
-#include <optional>
-
 #include "app/main_window.h"
 #include "backup/snapshot.h"
 #include "backup/snapshot_diff.h"
@@ -11,8 +9,11 @@
 #include "multiview/multiview_read_back.h"
 #include "presets/changes_dialog.h"
 #include "presets/multiview_set_tracker.h"
+#include "presets/preset_features.h"
 #include "presets/preset_session.h"
-#include "presets/preset_store.h"
+#include "presets/setup_changes.h"
+#include "presets/step_plan.h"
+#include "keys/keyboard_routing.h"
 
 namespace kv::ui {
 namespace {
@@ -35,80 +36,79 @@ bool read_multiviewer(CVENTALISDlg& window) {
 bool read_switcher(CVENTALISDlg& window, CClass_matrix_control& page) {
     MainState& state = window.state();
     CVENTALISDlg::BusyScope busy(window, route_read_back_bound_ms(state.m_eState));
-    return read_routes(state, window.services(), page.keys());
+    const bool answered = read_routes(state, window.services(), page.keys());
+    presets::follow_routes(window.preset_session(), state, window.services());
+    return answered;
 }
 
-QString outcome_text(presets::ApplyResult result, const QString& what) {
-    using presets::ApplyResult;
-    switch (result) {
-        case ApplyResult::Sent:
-            return what + ": sent";
-        case ApplyResult::NoChange:
-            return what + ": nothing to change";
-        case ApplyResult::NotSent:
-            return what + ": a command did not go out; the page shows what the unit was told";
-        case ApplyResult::NoDevice:
-            return "Please choose a device";
-        case ApplyResult::OtherDevice:
-        case ApplyResult::WrongPage:
-            return what + ": the change was made on another unit; open its page first";
-        case ApplyResult::NothingToUndo:
-            return {};
-    }
-    return {};
+QString words(const std::string& text) {
+    return QString::fromStdString(text);
 }
 
-void take_names_and_ties(presets::PresetSession& session, MainState& state,
-                         const presets::Preset& preset) {
-    presets::take_preset_names(session, state, preset.names);
-    session.ties = preset.ties;
-    session.said_labels_not_sent = false;
+// The lists the changes dialog shows: the unit's changes, and the preset's
+// names (a switcher's page only: names belong to a switcher) and ties where
+// they differ from the operator's.
+ChangesDialog::Lists lists_for(CVENTALISDlg& window, const presets::Preset& preset,
+                               std::vector<backup::FieldChange> unit, bool names_apply) {
+    ChangesDialog::Lists lists;
+    lists.unit = std::move(unit);
+    if (names_apply && preset.names) {
+        lists.names = presets::name_changes(window.state().m_input_names, *preset.names);
+    }
+    if (preset.ties) {
+        lists.ties = presets::tie_changes(window.preset_session().ties, *preset.ties);
+    }
+    return lists;
 }
 
-void undo_or_redo(CVENTALISDlg& window, bool undo) {
-    CClass_matrix_control* matrix = matrix_page(window);
-    CClass_16view_dlg* multiview = multiview_page(window);
-    if (window.is_busy() || (matrix == nullptr && multiview == nullptr)) {
-        return;
+// Names and ties the operator ticked; what could not be taken is said.
+QString take_setup(CVENTALISDlg& window, const presets::Preset& preset, const ChangesDialog& dialog) {
+    QString said;
+    if (dialog.take_names() && preset.names) {
+        std::string problem;
+        const auto names = presets::operator_names(*preset.names, &problem);
+        QString error;
+        if (!names) {
+            said += "; the preset's names were not taken (" + words(problem) + ")";
+        } else if (!window.keyboard()->keep_names(*names, &error)) {
+            said += "; the preset's names were not taken: " + error;
+        } else {
+            said += "; the preset's input names were taken";
+        }
     }
-    if (multiview != nullptr) {
-        multiview->set_tracker()->note_changes();
+    if (dialog.take_ties() && preset.ties) {
+        QString error;
+        window.preset_features()->keep_ties(*preset.ties, &error);
+        said += error.isEmpty() ? QString("; the preset's ties were taken")
+                                : "; the ties are kept for this run only: " + error;
     }
-    MatrixView* view = matrix != nullptr ? &matrix->keys() : nullptr;
-    PreviewScreen* screen = multiview;
-    auto& session = window.preset_session();
-    const auto result =
-        undo ? presets::undo(session, window.state(), window.services(), view, screen)
-             : presets::redo(session, window.state(), window.services(), view, screen);
-    if (multiview != nullptr &&
-        (result == presets::ApplyResult::Sent || result == presets::ApplyResult::NotSent)) {
-        multiview->show_record_again();
-    }
-    const QString text = outcome_text(result, undo ? "Undo" : "Redo");
-    if (result != presets::ApplyResult::Sent && result != presets::ApplyResult::NoChange &&
-        !text.isEmpty() && window.services().messages != nullptr) {
-        window.services().messages->notice(text.toStdString());
-    }
+    return said;
 }
 
 }  // namespace
 
-bool open_page_is_matrix(CVENTALISDlg& window, bool& open) {
-    open = matrix_page(window) != nullptr || multiview_page(window) != nullptr;
-    return matrix_page(window) != nullptr;
+std::optional<PresetKind> open_page_kind(CVENTALISDlg& window) {
+    if (matrix_page(window) != nullptr) {
+        return PresetKind::Switcher;
+    }
+    if (multiview_page(window) != nullptr) {
+        return PresetKind::Multiviewer;
+    }
+    return std::nullopt;
 }
 
 bool save_preset(CVENTALISDlg& window, const QString& name, QString& message) {
     presets::Preset preset;
     if (matrix_page(window) != nullptr) {
         preset.snapshot = backup::matrix_snapshot_of(window.state());
+        preset.names = presets::label_names(window.state().m_input_names);
     } else if (multiview_page(window) != nullptr) {
         preset.snapshot = backup::multiview_snapshot_of(window.state());
+        preset.names = presets::label_names(window.preset_session().tie_names);
     } else {
         message = "Open a switcher's or a multiviewer's page first";
         return false;
     }
-    preset.names = presets::label_names(window.preset_session(), window.state());
     preset.ties = window.preset_session().ties;
     if (const auto problem = PresetStore::save(name.trimmed(), preset)) {
         message = *problem;
@@ -119,12 +119,14 @@ bool save_preset(CVENTALISDlg& window, const QString& name, QString& message) {
 }
 
 bool recall_preset(CVENTALISDlg& window, const QString& name, QString& message) {
-    if (window.is_busy()) {
+    const auto kind = open_page_kind(window);
+    if (window.is_busy() || !kind) {
+        message = kind ? QString() : QString("Open a switcher's or a multiviewer's page first");
         return false;
     }
-    const presets::LoadedPreset loaded = PresetStore::load(name);
+    const presets::LoadedPreset loaded = PresetStore::load(*kind, name);
     if (!loaded.preset) {
-        message = QString::fromStdString(loaded.message);
+        message = words(loaded.message);
         return false;
     }
     const presets::Preset& preset = *loaded.preset;
@@ -132,64 +134,63 @@ bool recall_preset(CVENTALISDlg& window, const QString& name, QString& message) 
     const Services& services = window.services();
     auto& session = window.preset_session();
     const QString title = QString("Recall \"%1\"").arg(name);
+    const std::string what = "recall \"" + name.toStdString() + "\"";
 
     if (const auto* routes = std::get_if<backup::MatrixSnapshot>(&preset.snapshot)) {
         CClass_matrix_control* page = matrix_page(window);
-        if (page == nullptr) {
-            message = "This preset holds a switcher's routes: open a switcher's page first";
+        if (state.m_matrix_lock != 0) {
+            message = presets::kLockIsOn;
             return false;
         }
         if (!read_switcher(window, *page)) {
             message = "The switcher did not report its routes: nothing was sent";
             return false;
         }
-        const auto changes = backup::matrix_changes(backup::matrix_snapshot_of(state), *routes);
-        if (!changes.empty()) {
-            ChangesDialog dialog(title, changes, &window);
-            if (!dialog.ask()) {
-                message = "Recall cancelled: nothing was sent";
-                return false;
-            }
+        const auto lists = lists_for(
+            window, preset, backup::matrix_changes(backup::matrix_snapshot_of(state), *routes),
+            /*names_apply=*/true);
+        ChangesDialog dialog(title, lists, &window);
+        if ((!lists.unit.empty() || !lists.names.empty() || !lists.ties.empty()) && !dialog.ask()) {
+            message = "Recall cancelled: nothing was sent";
+            return false;
         }
-        take_names_and_ties(session, state, preset);
-        const auto result = presets::recall_matrix(session, state, services, page->keys(), *routes);
-        message = outcome_text(result, title);
-        return result == presets::ApplyResult::Sent || result == presets::ApplyResult::NoChange;
+        const QString taken = take_setup(window, preset, dialog);
+        const auto outcome =
+            presets::recall_matrix(session, state, services, page->keys(), *routes, what);
+        presets::follow_routes(session, state, services);
+        message = words(presets::outcome_sentence(outcome, title.toStdString())) + taken;
+        return outcome.result == presets::ApplyResult::Sent ||
+               outcome.result == presets::ApplyResult::NoChange;
     }
 
     const auto& wanted = std::get<backup::MultiviewSnapshot>(preset.snapshot);
     CClass_16view_dlg* page = multiview_page(window);
-    if (page == nullptr) {
-        message = "This preset holds a multiviewer's state: open a multiviewer's page first";
-        return false;
-    }
     // Sets made before the recall stay steps of their own.
     page->set_tracker()->note_changes();
     if (!read_multiviewer(window)) {
         message = "The multiviewer did not report its state: nothing was sent";
         return false;
     }
-    const auto changes = backup::multiview_changes(backup::multiview_snapshot_of(state), wanted);
-    if (!changes.empty()) {
-        ChangesDialog dialog(title, changes, &window);
-        if (!dialog.ask()) {
-            message = "Recall cancelled: nothing was sent";
-            return false;
-        }
+    // The dialog lists what will be sent; what the unit's lock holds back is
+    // listed apart.
+    const backup::MultiviewSnapshot known = backup::multiview_snapshot_of(state);
+    const presets::MultiviewPlan plan = presets::plan_multiview_recall(known, wanted);
+    auto lists = lists_for(window, preset, backup::multiview_changes(known, plan.target),
+                           /*names_apply=*/false);
+    lists.left_out = plan.left_out;
+    ChangesDialog dialog(title, lists, &window);
+    if ((!lists.unit.empty() || !lists.ties.empty() || !lists.left_out.empty()) &&
+        !dialog.ask()) {
+        page->show_record_again();
+        message = "Recall cancelled: nothing was sent";
+        return false;
     }
-    take_names_and_ties(session, state, preset);
-    const auto result = presets::recall_multiview(session, state, services, *page, wanted);
+    const QString taken = take_setup(window, preset, dialog);
+    const auto outcome = presets::recall_multiview(session, state, services, *page, wanted, what);
     page->show_record_again();
-    message = outcome_text(result, title);
-    return result == presets::ApplyResult::Sent || result == presets::ApplyResult::NoChange;
-}
-
-void undo_last_change(CVENTALISDlg& window) {
-    undo_or_redo(window, true);
-}
-
-void redo_last_change(CVENTALISDlg& window) {
-    undo_or_redo(window, false);
+    message = words(presets::outcome_sentence(outcome, title.toStdString())) + taken;
+    return outcome.result == presets::ApplyResult::Sent ||
+           outcome.result == presets::ApplyResult::NoChange;
 }
 
 }  // namespace kv::ui

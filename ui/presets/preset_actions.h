@@ -1,28 +1,29 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "presets/preset_store.h"
 
 namespace kv::ui {
 
 class CVENTALISDlg;
 
-// What the window menu's preset items and the undo keys do, on the page open in
-// the window. Each says what came of it in `message` (empty when nothing needs
-// saying); none of them throws or shows a box of its own.
+// What the window menu's preset items do, on the page open in the window. Each
+// says what came of it in `message`; none of them throws or shows a box of its
+// own but the changes dialog.
+
+// The kind of presets the open page takes; none without a device page.
+std::optional<PresetKind> open_page_kind(CVENTALISDlg& window);
 
 // Saves what the panel knows of the open page's unit (a switcher's routes, a
-// multiviewer's whole state) with the input names and label ties.
+// multiviewer's whole state) with the input names and label ties, replacing a
+// preset of that name and kind.
 bool save_preset(CVENTALISDlg& window, const QString& name, QString& message);
 
 // Reads the unit back, shows what would change and, once the operator agrees,
-// sends only that; the preset's names and ties come back with it.
+// sends only that. The preset's names and ties are taken only where the
+// operator ticks them in the changes dialog. Under LOCK nothing is read or sent.
 bool recall_preset(CVENTALISDlg& window, const QString& name, QString& message);
-
-// Whether the open page is a switcher's (true) or a multiviewer's (false); none open: false
-// with `open` false.
-bool open_page_is_matrix(CVENTALISDlg& window, bool& open);
-
-void undo_last_change(CVENTALISDlg& window);
-void redo_last_change(CVENTALISDlg& window);
 
 }  // namespace kv::ui

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -12,6 +13,24 @@
 #include "presets/preset_store.h"
 
 namespace kv::ui {
+namespace {
+
+PresetsDialog::ReplaceAnswerer& replace_answerer() {
+    static PresetsDialog::ReplaceAnswerer current;
+    return current;
+}
+
+constexpr int kStatusLines = 3;
+
+QString kind_words(PresetKind kind) {
+    return kind == PresetKind::Switcher ? "switcher" : "multiviewer";
+}
+
+}  // namespace
+
+void PresetsDialog::set_replace_answerer(ReplaceAnswerer answerer) {
+    replace_answerer() = std::move(answerer);
+}
 
 PresetsDialog::PresetsDialog(CVENTALISDlg& window) : QDialog(&window), window_(window) {
     setObjectName("presets_dialog");
@@ -39,6 +58,11 @@ PresetsDialog::PresetsDialog(CVENTALISDlg& window) : QDialog(&window), window_(w
     status_->setObjectName("preset_status");
     status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for a few lines, and never more: a long message must not push the
+    // dialog wider or taller; all of it is in the tooltip.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    status_->setFixedHeight(status_->fontMetrics().lineSpacing() * kStatusLines + 4);
     layout->addWidget(status_);
 
     connect(save, &QPushButton::clicked, this, &PresetsDialog::on_save);
@@ -49,33 +73,66 @@ PresetsDialog::PresetsDialog(CVENTALISDlg& window) : QDialog(&window), window_(w
     refresh_list();
 }
 
+void PresetsDialog::say(const QString& text) {
+    status_->setText(text);
+    status_->setToolTip(text);
+}
+
 void PresetsDialog::refresh_list() {
+    const QString chosen = name_->text();
     list_->clear();
-    bool open = false;
-    const bool matrix = open_page_is_matrix(window_, open);
-    if (!open) {
-        status_->setText("Open a switcher's or a multiviewer's page to save or recall presets");
+    const auto kind = open_page_kind(window_);
+    if (!kind) {
+        say("Open a switcher's or a multiviewer's page to save or recall presets");
         return;
     }
-    list_->addItems(PresetStore::names(matrix));
+    setWindowTitle(QString("Presets: %1").arg(kind_words(*kind)));
+    list_->addItems(PresetStore::names(*kind));
+    name_->setText(chosen);
+}
+
+bool PresetsDialog::may_replace(const QString& name) {
+    const auto kind = open_page_kind(window_);
+    if (!kind || !PresetStore::exists(*kind, name)) {
+        return true;
+    }
+    const QString question =
+        QString("A %1 preset \"%2\" exists. Replace it?").arg(kind_words(*kind), name);
+    if (replace_answerer()) {
+        return replace_answerer()(question);
+    }
+    QMessageBox box(QMessageBox::Question, "Presets", question,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName("replace_preset_question");
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void PresetsDialog::on_save() {
+    const QString name = name_->text().trimmed();
+    if (const auto problem = PresetStore::name_problem(name)) {
+        say(*problem);
+        return;
+    }
+    if (!may_replace(name)) {
+        say(QString("\"%1\" was kept as it was: nothing saved").arg(name));
+        return;
+    }
     QString message;
-    save_preset(window_, name_->text(), message);
-    status_->setText(message);
+    save_preset(window_, name, message);
+    say(message);
     refresh_list();
 }
 
 void PresetsDialog::on_recall() {
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) {
-        status_->setText("Choose a preset to recall");
+        say("Choose a preset to recall");
         return;
     }
     QString message;
     recall_preset(window_, name, message);
-    status_->setText(message);
+    say(message);
 }
 
 }  // namespace kv::ui

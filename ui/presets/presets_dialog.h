@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -11,9 +12,10 @@ namespace kv::ui {
 
 class CVENTALISDlg;
 
-// Named presets of the open page's unit: save what it holds now under a name,
+// Named presets of the open page's unit: save what it holds now under a name
+// (a preset of that name and kind is replaced only once the operator agrees),
 // or recall one (its changes are shown before anything is sent). Results show
-// in the dialog's own status line.
+// in the dialog's own status line, which never makes the dialog grow.
 class PresetsDialog : public QDialog {
     Q_OBJECT
 
@@ -26,7 +28,14 @@ public:
 
     QLabel* status() const { return status_; }
 
+    // Asked before a preset is replaced; tests answer instead of a person.
+    using ReplaceAnswerer = std::function<bool(const QString& question)>;
+    static void set_replace_answerer(ReplaceAnswerer answerer);
+
 private:
+    bool may_replace(const QString& name);
+    void say(const QString& text);
+
     CVENTALISDlg& window_;
     QListWidget* list_ = nullptr;
     QLineEdit* name_ = nullptr;
