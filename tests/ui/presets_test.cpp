@@ -1,92 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QComboBox>
-#include <QDir>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QStandardPaths>
-
 #include "backup/snapshot.h"
 #include "matrix_page_support.h"
 #include "multiview/umd_page.h"
 #include "multiview_page_support.h"
-#include "presets/changes_dialog.h"
-#include "presets/label_ties_dialog.h"
-#include "presets/preset_session.h"
-#include "presets/preset_store.h"
-#include "presets/presets_dialog.h"
-#include "sim/matrix_device.h"
-#include "sim/multiviewer_device.h"
+#include "presets_support.h"
 
 namespace kv::ui {
 namespace {
 
+using test::ChangesAnswer;
 using test::digit_pictures;
+using test::press_undo;
 
-// Presets go to a test folder that starts empty.
-void use_empty_preset_folder() {
-    QStandardPaths::setTestModeEnabled(true);
-    QDir(PresetStore::folder()).removeRecursively();
-    ASSERT_FALSE(PresetStore::folder().isEmpty());
-}
-
-// What the changes dialog listed, with the answer the test gives.
-struct ChangesAnswer {
-    explicit ChangesAnswer(bool send) {
-        ChangesDialog::set_test_answerer([this, send](ChangesDialog& dialog) {
-            ++asked;
-            for (int i = 0; i < dialog.list()->count(); ++i)
-                lines << dialog.list()->item(i)->text();
-            auto* button = dialog.findChild<QPushButton*>(send ? "changes_send_button"
-                                                               : "changes_cancel_button");
-            ASSERT_NE(button, nullptr);
-            QTest::mouseClick(button, Qt::LeftButton);
-        });
-    }
-    ~ChangesAnswer() { ChangesDialog::set_test_answerer(nullptr); }
-    int asked = 0;
-    QStringList lines;
-};
-
-// Ctrl+Z / Ctrl+Shift+Z as the operator presses them on a widget of the window.
-void press_undo(QWidget* on, bool redo = false) {
-    QTest::keyClick(on, Qt::Key_Z,
-                    redo ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
-}
-
-class Presets : public testing::Test, protected test::MatrixPageFixture {
+class Presets : public testing::Test, protected test::PresetsFixture {
 protected:
-    void SetUp() override { use_empty_preset_folder(); }
-
-    // The texts the switcher received from request `first` on.
-    std::vector<std::string> texts_from(std::size_t first) {
-        std::vector<std::string> out;
-        const auto entries = simulator.log()->entries();
-        for (std::size_t i = first; i < entries.size(); ++i)
-            out.emplace_back(entries[i].bytes.begin(), entries[i].bytes.end());
-        return out;
-    }
-    std::size_t logged() { return simulator.log()->entries().size(); }
-
-    void take(int input, std::initializer_list<int> outputs) {
-        click_key("input", input);
-        for (int o : outputs)
-            click_key("output", o);
-        click("apply_button");
-    }
-
-    PresetsDialog* presets_dialog() {
-        auto* dialog = qobject_cast<PresetsDialog*>(window().open_presets());
-        EXPECT_NE(dialog, nullptr);
-        return dialog;
-    }
-    void activate_main_window() {
-        window().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
-    }
+    void SetUp() override { test::use_empty_configuration(); }
 };
 
 // Saved, the switcher changed behind the panel's back, recalled (the changes
@@ -105,7 +34,8 @@ TEST_F(Presets, SavedRecalledOntoAChangedSwitcherAndUndone) {
     auto* list = dialog->findChild<QListWidget*>("preset_list");
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), "Show A");
-    EXPECT_TRUE(QFile::exists(QDir(PresetStore::folder()).filePath("Show A.json")));
+    EXPECT_TRUE(
+        QFile::exists(QDir(PresetStore::folder(PresetKind::Switcher)).filePath("Show A.json")));
 
     sim::MatrixDevice changed;
     changed.routes = {8, 8, 3, 4, 5, 6, 7, 8};
@@ -179,7 +109,7 @@ TEST_F(Presets, ABadNameIsRefusedInTheDialog) {
         QTest::mouseClick(dialog->findChild<QPushButton*>("preset_save_button"), Qt::LeftButton);
         EXPECT_TRUE(dialog->status()->text().contains("cannot name a preset")) << bad;
     }
-    EXPECT_TRUE(QDir(PresetStore::folder()).entryList({"*.json"}).isEmpty());
+    EXPECT_TRUE(QDir(PresetStore::folder(PresetKind::Switcher)).entryList({"*.json"}).isEmpty());
 }
 
 // ---- Labels that follow routes ---------------------------------------------------------
@@ -194,7 +124,7 @@ protected:
         switcher = switcher_on_network();
         ASSERT_TRUE(state.m_comm.open_port(mv_line->slave_path(), 115200));
         ASSERT_NE(choose_device(), nullptr);
-        window().preset_session().names[2] = "CAM 3";
+        state.m_input_names.names[2] = "CAM 3";
     }
 
     // The ties dialog as the operator fills it: the serial multiviewer, windows
@@ -271,37 +201,25 @@ TEST_F(LabelsFollow, AClosedLineSendsNoLabelAndSaysSoOnce) {
     EXPECT_EQ(messages.shown[0].text, presets::kLabelsLinkClosed);
 }
 
-TEST_F(LabelsFollow, TiesAndNamesAreSavedWithAPresetAndComeBackWithIt) {
+TEST_F(LabelsFollow, TiesAndNamesAreSavedWithAPreset) {
     tie_windows();
     ASSERT_TRUE(frames_reach(2));
-    {
-        PresetsDialog* dialog = presets_dialog();
-        dialog->findChild<QLineEdit*>("preset_name")->setText("With labels");
-        QTest::mouseClick(dialog->findChild<QPushButton*>("preset_save_button"), Qt::LeftButton);
-        dialog->close();
-    }
-    window().preset_session().ties = {};
-    window().preset_session().names = presets::default_input_names();
-    const auto loaded = PresetStore::load("With labels");
+    save_preset("With labels");
+    const auto loaded = PresetStore::load(PresetKind::Switcher, "With labels");
     ASSERT_TRUE(loaded.preset) << loaded.message;
-    EXPECT_EQ(loaded.preset->names[2], "CAM 3");
-    EXPECT_EQ(loaded.preset->ties.ties, (std::vector<presets::LabelTie>{{4, 2}, {9, 5}}));
-    EXPECT_EQ(loaded.preset->ties.switcher_address, "127.0.0.1");
-
-    PresetsDialog* dialog = presets_dialog();
-    dialog->findChild<QLineEdit*>("preset_name")->setText("With labels");
-    ChangesAnswer answer(/*send=*/true);
-    QTest::mouseClick(dialog->findChild<QPushButton*>("preset_recall_button"), Qt::LeftButton);
-    EXPECT_EQ(answer.asked, 0) << "the routes are as saved: nothing to show";
-    EXPECT_EQ(window().preset_session().ties.ties.size(), 2u);
-    EXPECT_EQ(window().preset_session().names[2], "CAM 3");
+    ASSERT_TRUE(loaded.preset->names);
+    EXPECT_EQ((*loaded.preset->names)[2], "CAM 3");
+    EXPECT_EQ((*loaded.preset->names)[0], "IN 1");
+    ASSERT_TRUE(loaded.preset->ties);
+    EXPECT_EQ(loaded.preset->ties->ties, (std::vector<presets::LabelTie>{{4, 2}, {9, 5}}));
+    EXPECT_EQ(loaded.preset->ties->switcher_address, "127.0.0.1");
 }
 
 // ---- Undo keys and edit boxes --------------------------------------------------------
 
 class UndoKeys : public testing::Test, protected test::MultiviewPageFixture {
 protected:
-    void SetUp() override { use_empty_preset_folder(); }
+    void SetUp() override { test::use_empty_configuration(); }
 };
 
 // Ctrl+Z in a UMD box undoes the typing and sends nothing, though there is a

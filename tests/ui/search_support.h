@@ -31,6 +31,9 @@ public:
         return *window_;
     }
 
+    // The window goes as at the end of a run; the next window() is a new one.
+    void close_window() { window_.reset(); }
+
     QComboBox* device_list() { return window().device_combo(); }
     QStringList entries() {
         QStringList all;

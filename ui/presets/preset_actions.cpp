@@ -45,6 +45,12 @@ QString words(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The recall's outcome under the dialog's own title ("Recall \"Show A\": sent").
+QString said_of(presets::ApplyOutcome outcome, const QString& title) {
+    outcome.what.clear();
+    return words(presets::outcome_sentence(outcome, title.toStdString()));
+}
+
 // The lists the changes dialog shows: the unit's changes, and the preset's
 // names (a switcher's page only: names belong to a switcher) and ties where
 // they differ from the operator's.
@@ -158,7 +164,7 @@ bool recall_preset(CVENTALISDlg& window, const QString& name, QString& message) 
         const auto outcome =
             presets::recall_matrix(session, state, services, page->keys(), *routes, what);
         presets::follow_routes(session, state, services);
-        message = words(presets::outcome_sentence(outcome, title.toStdString())) + taken;
+        message = said_of(outcome, title) + taken;
         return outcome.result == presets::ApplyResult::Sent ||
                outcome.result == presets::ApplyResult::NoChange;
     }
@@ -188,7 +194,7 @@ bool recall_preset(CVENTALISDlg& window, const QString& name, QString& message) 
     const QString taken = take_setup(window, preset, dialog);
     const auto outcome = presets::recall_multiview(session, state, services, *page, wanted, what);
     page->show_record_again();
-    message = words(presets::outcome_sentence(outcome, title.toStdString())) + taken;
+    message = said_of(outcome, title) + taken;
     return outcome.result == presets::ApplyResult::Sent ||
            outcome.result == presets::ApplyResult::NoChange;
 }
