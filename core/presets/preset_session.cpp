@@ -184,8 +184,16 @@ void load_label_ties(PresetSession& session, LabelTies ties) {
     if (ties.switcher_address != session.ties.switcher_address) {
         session.tie_routes = {};
     }
+    // What a window was told stays true of it while the labels go to the same
+    // unit; another unit has been told nothing yet.
+    const bool same_unit = session.ties.multiviewer.device.has_value() ==
+                               ties.multiviewer.device.has_value() &&
+                           (!ties.multiviewer.device ||
+                            same_device(session.ties.multiviewer, ties.multiviewer));
+    if (!same_unit) {
+        session.labels_sent = {};
+    }
     session.ties = std::move(ties);
-    session.labels_sent = {};
     session.said_labels_not_sent = false;
 }
 

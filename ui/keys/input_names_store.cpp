@@ -18,7 +18,7 @@ constexpr char kSwitchers[] = "switchers";
 constexpr char kTies[] = "label_ties";
 
 bool is_object_or_missing(const QJsonObject& file, const char* name) {
-    return !file.contains(name) || file[name].isObject();
+    return !file.contains(name) || file.value(name).isObject();
 }
 
 // The whole file; an empty object when there is none yet, nothing when it cannot
@@ -69,7 +69,7 @@ bool write_file(const QString& path, const QJsonObject& file, QString* error) {
 // Sets or removes one device's entry of one section.
 void put(QJsonObject& file, const char* section, const QString& device,
          const std::optional<QJsonValue>& value) {
-    QJsonObject entries = file[section].toObject();
+    QJsonObject entries = file.value(section).toObject();
     if (value) {
         entries[device] = *value;
     } else {
@@ -93,7 +93,7 @@ InputNames InputNamesStore::load(const QString& device) const {
     if (!file) {
         return names;
     }
-    const QJsonArray list = (*file)[kSwitchers].toObject()[device].toArray();
+    const QJsonArray list = file->value(kSwitchers).toObject().value(device).toArray();
     for (qsizetype i = 0; i < list.size() && i < kMatrixPorts; ++i) {
         names.names[static_cast<std::size_t>(i)] = trimmed_name(list[i].toString().toStdString());
     }
@@ -117,10 +117,10 @@ bool InputNamesStore::save(const QString& device, const InputNames& names, QStri
 
 std::optional<presets::LabelTies> InputNamesStore::load_ties(const QString& device) const {
     const auto file = read_file(path_, nullptr);
-    if (!file || !(*file)[kTies].toObject().contains(device)) {
+    if (!file || !file->value(kTies).toObject().contains(device)) {
         return std::nullopt;
     }
-    const QJsonObject entry = (*file)[kTies].toObject()[device].toObject();
+    const QJsonObject entry = file->value(kTies).toObject().value(device).toObject();
     return presets::parse_label_ties(QJsonDocument(entry).toJson().toStdString());
 }
 
@@ -149,7 +149,7 @@ void InputNamesStore::move_key(const QString& earlier, const QString& device) co
     }
     bool moved = false;
     for (const char* section : {kSwitchers, kTies}) {
-        const QJsonObject entries = (*file)[section].toObject();
+        const QJsonObject entries = file->value(section).toObject();
         if (!entries.contains(earlier) || entries.contains(device)) {
             continue;
         }
