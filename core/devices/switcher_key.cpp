@@ -21,8 +21,7 @@ std::string name_in_entry(const std::string& entry, std::string_view address) {
 
 // Switchers of the last search with this name and number; a search that left
 // no roster knows only the one shown.
-std::size_t switchers_named(const MainState& state, const std::string& name,
-                            std::uint8_t number) {
+std::size_t switchers_named(const MainState& state, const std::string& name, std::uint8_t number) {
     const auto& devices = state.m_extras.roster.devices;
     if (devices.empty()) {
         return 1;
@@ -30,8 +29,8 @@ std::size_t switchers_named(const MainState& state, const std::string& name,
     std::size_t count = 0;
     for (const RosterEntry& d : devices) {
         if (is_switcher_type(d.record.device_type) && d.record.device_number == number &&
-            name_in_entry(d.entry, d.on_serial_line ? std::string_view()
-                                                    : d.record.address_text()) == name) {
+            name_in_entry(
+                d.entry, d.on_serial_line ? std::string_view() : d.record.address_text()) == name) {
             ++count;
         }
     }

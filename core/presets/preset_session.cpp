@@ -29,9 +29,8 @@ bool is_switcher(const MainState& state) {
 // Sends the labels the tied switcher's routes call for that the windows were
 // not told yet.
 LabelSend send_due_labels(PresetSession& session, MainState& state, const Services& services) {
-    const std::vector<WindowLabel> due =
-        labels_due(session.tie_routes, session.ties.ties, label_names(session.tie_names),
-                   session.labels_sent);
+    const std::vector<WindowLabel> due = labels_due(
+        session.tie_routes, session.ties.ties, label_names(session.tie_names), session.labels_sent);
     if (due.empty()) {
         return LabelSend::NothingToSend;
     }
@@ -80,9 +79,8 @@ ApplyResult send_matrix_plan(PresetSession& session, MainState& state, const Ser
     return sent_or_not(report);
 }
 
-ApplyResult send_multiview_plan(MainState& state, const Services& services,
-                                PreviewScreen& screen, const backup::MultiviewSnapshot& known,
-                                const MultiviewPlan& plan) {
+ApplyResult send_multiview_plan(MainState& state, const Services& services, PreviewScreen& screen,
+                                const backup::MultiviewSnapshot& known, const MultiviewPlan& plan) {
     const auto commands = plan_commands(known, plan);
     if (commands.empty()) {
         return plan.held_by_lock ? ApplyResult::HeldByLock : ApplyResult::NoChange;
@@ -121,9 +119,8 @@ ApplyOutcome apply_step(PresetSession& session, MainState& state, const Services
             outcome.result = ApplyResult::Locked;
             return outcome;
         }
-        const MatrixPlan plan = plan_matrix_step(state.m_matrix_status,
-                                                 std::get<backup::MatrixSnapshot>(from).routes,
-                                                 routes->routes);
+        const MatrixPlan plan = plan_matrix_step(
+            state.m_matrix_status, std::get<backup::MatrixSnapshot>(from).routes, routes->routes);
         outcome.left_out = left_alone_words(plan);
         outcome.result = send_matrix_plan(session, state, services, *view, plan);
         return outcome;
@@ -133,9 +130,8 @@ ApplyOutcome apply_step(PresetSession& session, MainState& state, const Services
         return outcome;
     }
     const backup::MultiviewSnapshot known = backup::multiview_snapshot_of(state);
-    const MultiviewPlan plan =
-        plan_multiview_step(known, std::get<backup::MultiviewSnapshot>(from),
-                            std::get<backup::MultiviewSnapshot>(to));
+    const MultiviewPlan plan = plan_multiview_step(known, std::get<backup::MultiviewSnapshot>(from),
+                                                   std::get<backup::MultiviewSnapshot>(to));
     outcome.left_out = plan.left_out;
     outcome.result = send_multiview_plan(state, services, *screen, known, plan);
     return outcome;
@@ -186,10 +182,9 @@ void load_label_ties(PresetSession& session, LabelTies ties) {
     }
     // What a window was told stays true of it while the labels go to the same
     // unit; another unit has been told nothing yet.
-    const bool same_unit = session.ties.multiviewer.device.has_value() ==
-                               ties.multiviewer.device.has_value() &&
-                           (!ties.multiviewer.device ||
-                            same_device(session.ties.multiviewer, ties.multiviewer));
+    const bool same_unit =
+        session.ties.multiviewer.device.has_value() == ties.multiviewer.device.has_value() &&
+        (!ties.multiviewer.device || same_device(session.ties.multiviewer, ties.multiviewer));
     if (!same_unit) {
         session.labels_sent = {};
     }
@@ -205,7 +200,8 @@ LabelSend multiviewer_link_back(PresetSession& session, MainState& state, const 
     }
     // The serial frames carry no address: the line is the unit.
     if (tied.link == LinkKind::Network &&
-        (!multiviewer.device || multiviewer.device->address_text() != tied.device->address_text())) {
+        (!multiviewer.device ||
+         multiviewer.device->address_text() != tied.device->address_text())) {
         return LabelSend::NothingToSend;
     }
     session.labels_sent = {};

@@ -40,8 +40,8 @@ std::vector<backup::FieldChange> name_changes(const kv::InputNames& current,
     const InputNames now = label_names(current);
     for (std::size_t k = 0; k < now.size(); ++k) {
         if (now[k] != preset[k]) {
-            out.push_back({"input " + std::to_string(k + 1) + " name", quoted(now[k]),
-                           quoted(preset[k])});
+            out.push_back(
+                {"input " + std::to_string(k + 1) + " name", quoted(now[k]), quoted(preset[k])});
         }
     }
     return out;

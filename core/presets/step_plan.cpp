@@ -151,9 +151,9 @@ std::string describe_left_alone(const std::vector<OutputLeftAlone>& outputs) {
             text += ", ";
         }
         text += "output " + std::to_string(o.output);
-        text += is_input(o.now) ? " (changed since: it carries input " + std::to_string(o.now) +
-                                      " now)"
-                                : " (changed since)";
+        text += is_input(o.now)
+                    ? " (changed since: it carries input " + std::to_string(o.now) + " now)"
+                    : " (changed since)";
     }
     return text;
 }

@@ -166,7 +166,7 @@ TEST(BarOnTheMatrix, WhileLockedRoutingIsRefusedAndNothingIsTouched) {
     for (const char* line : {"3>1,4,8", "3>all", "1:1"}) {
         const BarOutcome outcome = board.bar(line);
         EXPECT_EQ(outcome.result, Result::Refused) << line;
-        EXPECT_EQ(outcome.message, "The matrix page is locked: unlock it first.");
+        EXPECT_EQ(outcome.message, "LOCK is on: nothing was sent");
     }
     EXPECT_TRUE(board.network.sent.empty());
     EXPECT_TRUE(board.view.calls.empty()) << "no picture changed";

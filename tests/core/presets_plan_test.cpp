@@ -86,8 +86,9 @@ TEST(MatrixRecall, SendsOnlyTheOutputsThatDifferFromWhatIsKnown) {
     // "Every output to its own input" where only two differ: two texts, not All#.
     EXPECT_EQ(described(plan_matrix_recall({1, 2, 3, 4, 5, 6, 8, 7}, kOwn).wanted),
               (std::vector<std::string>{"input 7 to output 7", "input 8 to output 8"}));
-    EXPECT_EQ(described(plan_matrix_recall({1, 2, 3, 4, 5, 6, 7, 8}, {4, 4, 4, 4, 4, 4, 4, 4}).wanted),
-              (std::vector<std::string>{"input 4 to outputs 1, 2, 3, 5, 6, 7, 8"}));
+    EXPECT_EQ(
+        described(plan_matrix_recall({1, 2, 3, 4, 5, 6, 7, 8}, {4, 4, 4, 4, 4, 4, 4, 4}).wanted),
+        (std::vector<std::string>{"input 4 to outputs 1, 2, 3, 5, 6, 7, 8"}));
     EXPECT_EQ(described(plan_matrix_recall({2, 1, 4, 3, 6, 5, 8, 7}, kOwn).wanted),
               std::vector<std::string>{"every input to its own output"});
     EXPECT_TRUE(plan_matrix_recall(kOwn, {0, 0, 9, 4, 5, 6, 7, 8}).wanted == MatrixRow{})
@@ -150,14 +151,13 @@ TEST(MultiviewStep, NeverUnlocksTheUnit) {
     const MultiviewPlan plan = plan_multiview_step(after, after, before);
     EXPECT_TRUE(plan_commands(after, plan).empty());
     EXPECT_TRUE(plan.held_by_lock);
-    EXPECT_EQ(plan.left_out, (std::vector<std::string>{
-                                 "layout_windows (the unit is locked)",
-                                 "lock off (recall and undo never unlock the unit)"}));
+    EXPECT_EQ(plan.left_out,
+              (std::vector<std::string>{"layout_windows (the unit is locked)",
+                                        "lock off (recall and undo never unlock the unit)"}));
 
     // Redone onto the unlocked unit, the layout goes first and the lock last.
     const MultiviewPlan redo = plan_multiview_step(before, before, after);
-    EXPECT_EQ(described(before, redo),
-              (std::vector<std::string>{"layout 9 windows", "lock on"}));
+    EXPECT_EQ(described(before, redo), (std::vector<std::string>{"layout 9 windows", "lock on"}));
     EXPECT_FALSE(redo.held_by_lock);
 }
 
@@ -189,8 +189,9 @@ TEST(DescribeChange, NamesTheRoutesOrTheFields) {
     EXPECT_EQ(describe_change(a, b), "window 1 source");
     for (auto& w : b.windows)
         w.umd_text = u"X";
-    EXPECT_EQ(describe_change(a, b), "window 1 source, window 1 umd_text, window 2 umd_text and "
-                                     "14 more");
+    EXPECT_EQ(describe_change(a, b),
+              "window 1 source, window 1 umd_text, window 2 umd_text and "
+              "14 more");
 }
 
 // ---- A preset's names and ties, for the operator to choose ---------------------------
@@ -212,10 +213,9 @@ TEST(SetupChanges, ListOnlyWhatDiffersAsTheLabelsShowIt) {
     LabelTies theirs = now;
     theirs.switcher_address = "10.0.0.5";
     theirs.ties = {{4, 3}, {9, 5}};
-    const std::vector<backup::FieldChange> ties = {
-        {"switcher", "any switcher", "10.0.0.5"},
-        {"window 4 follows", "OUTPUT 2", "OUTPUT 3"},
-        {"window 9 follows", "none", "OUTPUT 5"}};
+    const std::vector<backup::FieldChange> ties = {{"switcher", "any switcher", "10.0.0.5"},
+                                                   {"window 4 follows", "OUTPUT 2", "OUTPUT 3"},
+                                                   {"window 9 follows", "none", "OUTPUT 5"}};
     EXPECT_EQ(tie_changes(now, theirs), ties);
     EXPECT_TRUE(tie_changes(now, now).empty());
 }

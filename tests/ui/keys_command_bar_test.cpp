@@ -195,7 +195,7 @@ TEST(CommandBar, WhileLockedRoutingIsRefusedLikeTheButtons) {
 
     test::run_line(desk.window(), "3>1");
     EXPECT_EQ(desk.bar()->message_kind(), Message::Refused);
-    EXPECT_EQ(desk.bar()->message()->text(), "The matrix page is locked: unlock it first.");
+    EXPECT_EQ(desk.bar()->message()->text(), "LOCK is on: nothing was sent");
     EXPECT_EQ(desk.all_pictures(), pictures);
 
     test::run_line(desk.window(), "unlock");

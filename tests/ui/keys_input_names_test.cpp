@@ -118,7 +118,7 @@ TEST_F(InputNamesOnThePanel, NamesShowOnTheInputKeysAndAreKeptForTheSwitcher) {
     EXPECT_EQ(tooltip(1), "");
     EXPECT_EQ(state.m_input_names, names_of({{3, "CAM 3"}, {5, "Studio B"}}));
     const QJsonArray kept =
-        read_json(names_file())["switchers"].toObject()["MATRIX_127.0.0.1"].toArray();
+        read_json(names_file())["switchers"].toObject()["name:MATRIX number:1"].toArray();
     EXPECT_EQ(kept.at(2).toString(), "CAM 3");
     EXPECT_EQ(kept.at(4).toString(), "Studio B");
     EXPECT_EQ(simulator.log()->size(), 1u) << "naming sends nothing";
@@ -160,6 +160,25 @@ TEST_F(InputNamesOnThePanel, ARefusedNameKeepsTheDialogOpenWithTheReason) {
                       Qt::LeftButton);
     EXPECT_EQ(tooltip(2), "Lockup");
     EXPECT_TRUE(QFile::exists(names_file()));
+}
+
+// The field shows the label an unnamed input gets, and a name too long for a
+// label is refused with the reason, never cut without a word.
+TEST_F(InputNamesOnThePanel, ANameTooLongIsRefusedNotCut) {
+    open_page();
+    InputNamesDialog* dialog = routing()->edit_input_names();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->name_field(1)->placeholderText(), "IN 1");
+    EXPECT_EQ(dialog->name_field(8)->placeholderText(), "IN 8");
+    QLineEdit* field = dialog->name_field(1);
+    field->setFocus();
+    test::type_text(field, QString::fromUtf8("演播室 Kamera 123456"));
+    EXPECT_EQ(field->text(), QString::fromUtf8("演播室 Kamera 123456")) << "17 units, all kept";
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->problem()->text(), "Input 1: A name takes at most 16 characters.");
+    EXPECT_EQ(state.m_input_names, InputNames{});
 }
 
 TEST_F(InputNamesOnThePanel, NamesCompleteInTheBar) {

@@ -64,8 +64,7 @@ protected:
         return count;
     }
     bool labels_reach(std::size_t count) {
-        return test::wait_until([&] { return label_frames() >= count; },
-                                std::chrono::seconds(3));
+        return test::wait_until([&] { return label_frames() >= count; }, std::chrono::seconds(3));
     }
     QJsonObject configuration() {
         QFile file(InputNamesStore::default_path());
@@ -115,9 +114,10 @@ TEST_F(LabelsOnAir, ARecallTakesNamesAndTiesOnlyWhereTheOperatorTicksThem) {
         recall_preset("Theirs");
         EXPECT_EQ(answer.asked, 1);
         EXPECT_TRUE(answer.lines.isEmpty()) << "the routes are the preset's already";
-        EXPECT_EQ(answer.name_lines,
-                  (QStringList{QString::fromUtf8("input 2 name: \"IN 2\" \u2192 \"CAM 2\""),
-                               QString::fromUtf8("input 6 name: \"Kamera 演播室\" \u2192 \"IN 6\"")}));
+        EXPECT_EQ(
+            answer.name_lines,
+            (QStringList{QString::fromUtf8("input 2 name: \"IN 2\" \u2192 \"CAM 2\""),
+                         QString::fromUtf8("input 6 name: \"Kamera 演播室\" \u2192 \"IN 6\"")}));
         EXPECT_EQ(answer.tie_lines,
                   QStringList{QString::fromUtf8("window 9 follows: OUTPUT 5 \u2192 none")});
     }
@@ -134,8 +134,9 @@ TEST_F(LabelsOnAir, ARecallTakesNamesAndTiesOnlyWhereTheOperatorTicksThem) {
     EXPECT_EQ(state.m_input_names.names[1], "CAM 2");
     EXPECT_EQ(state.m_input_names.names[5], "");
     EXPECT_EQ(window().preset_session().ties.ties, (std::vector<presets::LabelTie>{{4, 2}}));
-    EXPECT_EQ(configuration()["switchers"].toObject()["name:MATRIX number:1"].toArray().at(1).toString(),
-              "CAM 2");
+    EXPECT_EQ(
+        configuration()["switchers"].toObject()["name:MATRIX number:1"].toArray().at(1).toString(),
+        "CAM 2");
     ASSERT_TRUE(labels_reach(4));
     EXPECT_EQ(shown(multiviewer, 4), u"IN 6") << "window 4 shows output 2: input 6, unnamed now";
     test::bring_to_front(window());
@@ -162,7 +163,8 @@ TEST_F(LabelsOnAir, TiesAndNamesSurviveARestart) {
     ASSERT_NE(choose_device(), nullptr);
     ASSERT_TRUE(state.m_comm.open_port(mv_line->slave_path(), 115200)) << "closed with the window";
     EXPECT_EQ(state.m_input_names.names[2], "CAM 3");
-    EXPECT_EQ(window().preset_session().ties.ties, (std::vector<presets::LabelTie>{{4, 2}, {9, 5}}));
+    EXPECT_EQ(window().preset_session().ties.ties,
+              (std::vector<presets::LabelTie>{{4, 2}, {9, 5}}));
     auto* dialog = qobject_cast<LabelTiesDialog*>(window().open_label_ties());
     EXPECT_EQ(dialog->window_output(4)->currentText(), "OUTPUT 2");
     EXPECT_EQ(dialog->window_output(9)->currentText(), "OUTPUT 5");

@@ -151,8 +151,9 @@ TEST_F(OnAir, UndoLeavesAnOutputTheWatchSawChangedAndNamesIt) {
     undo_key();
     EXPECT_EQ(panel_texts(before), std::vector<std::string>{"1V1."});
     EXPECT_EQ(unit->matrix()->routes, (MatrixRow{1, 7, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(notice(), "Undo input 3 to outputs 1, 2: sent; left alone: output 2 (changed "
-                        "since: it carries input 7 now)");
+    EXPECT_EQ(notice(),
+              "Undo input 3 to outputs 1, 2: sent; left alone: output 2 (changed "
+              "since: it carries input 7 now)");
 }
 
 // "Every output to its own input" where two outputs differ: the dialog lists
@@ -387,7 +388,8 @@ TEST_F(MultiviewOnAir, ARecallNeverUnlocksTheUnit) {
     EXPECT_EQ(unit->multiviewer()->lock, 1);
     EXPECT_EQ(unit->multiviewer()->window_count, 4);
     EXPECT_EQ(unit->multiviewer()->umd_text[1], u"NEW");
-    EXPECT_TRUE(dialog->status()->text().contains("left alone: layout_windows (the unit is locked)"))
+    EXPECT_TRUE(
+        dialog->status()->text().contains("left alone: layout_windows (the unit is locked)"))
         << dialog->status()->text().toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "backup/snapshot.h"
 #include "backup/snapshot_diff.h"
+#include "keys/keyboard_routing.h"
 #include "matrix/matrix_page.h"
 #include "matrix/route_read_back.h"
 #include "multiview/multiview_page.h"
@@ -13,7 +14,6 @@
 #include "presets/preset_session.h"
 #include "presets/setup_changes.h"
 #include "presets/step_plan.h"
-#include "keys/keyboard_routing.h"
 
 namespace kv::ui {
 namespace {
@@ -68,7 +68,8 @@ ChangesDialog::Lists lists_for(CVENTALISDlg& window, const presets::Preset& pres
 }
 
 // Names and ties the operator ticked; what could not be taken is said.
-QString take_setup(CVENTALISDlg& window, const presets::Preset& preset, const ChangesDialog& dialog) {
+QString take_setup(CVENTALISDlg& window, const presets::Preset& preset,
+                   const ChangesDialog& dialog) {
     QString said;
     if (dialog.take_names() && preset.names) {
         std::string problem;
@@ -185,8 +186,7 @@ bool recall_preset(CVENTALISDlg& window, const QString& name, QString& message) 
                            /*names_apply=*/false);
     lists.left_out = plan.left_out;
     ChangesDialog dialog(title, lists, &window);
-    if ((!lists.unit.empty() || !lists.ties.empty() || !lists.left_out.empty()) &&
-        !dialog.ask()) {
+    if ((!lists.unit.empty() || !lists.ties.empty() || !lists.left_out.empty()) && !dialog.ask()) {
         page->show_record_again();
         message = "Recall cancelled: nothing was sent";
         return false;

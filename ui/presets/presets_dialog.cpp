@@ -101,8 +101,8 @@ bool PresetsDialog::may_replace(const QString& name) {
     if (replace_answerer()) {
         return replace_answerer()(question);
     }
-    QMessageBox box(QMessageBox::Question, "Presets", question,
-                    QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox box(QMessageBox::Question, "Presets", question, QMessageBox::Yes | QMessageBox::No,
+                    this);
     box.setObjectName("replace_preset_question");
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
