@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -173,7 +174,9 @@ std::string contents_of(std::FILE* file) {
 TEST(TrafficPrinter, PrintsOneFormattedLinePerFrameAndWhatIsHeldAtTheEnd) {
     // A binary file in the test's folder, not a memory stream: those are POSIX only,
     // and a text-mode file would turn each "\n" into "\r\n" on Windows.
-    const std::string path = testing::TempDir() + "traffic_printer_test.txt";
+    // A name of its own: other builds' tests may share the folder at the same time.
+    const std::string path = testing::TempDir() + "traffic_printer_test-" +
+                             std::to_string(std::random_device{}()) + ".txt";
     std::FILE* out = std::fopen(path.c_str(), "w+b");
     ASSERT_NE(out, nullptr);
     std::vector<Line> expected;
