@@ -11,6 +11,7 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth x11-utils xdotool imagemagick openbox
   iproute2 socat
+  g++-mingw-w64-x86-64-posix mingw-w64 wine64 googletest
 )
 
 missing=()

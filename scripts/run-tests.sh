@@ -2,8 +2,9 @@
 # Installs what is missing, builds everything twice (plain, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both,
 # then builds the fuzz targets (clang, libFuzzer) and runs each over its seed
-# corpus and a few seconds more. Ends with the time each build and each test run
-# took. Any failing test or fuzz finding fails the command.
+# corpus and a few seconds more, then cross-compiles the core and its Qt-free
+# tests for Windows and runs them under wine64. Ends with the time each build
+# and each test run took. Any failing test or fuzz finding fails the command.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -31,7 +32,7 @@ build() {
   t0=$(date +%s)
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  report+=("$(printf '%-6s build %5s s' "$label" "$(elapsed "$t0")")")
+  report+=("$(printf '%-7s build %5s s' "$label" "$(elapsed "$t0")")")
 }
 
 # run_tests <label> <dir> <ctest options...>
@@ -44,7 +45,7 @@ run_tests() {
     status=1
     result=FAILED
   fi
-  report+=("$(printf '%-6s tests %5s s  %s' "$label" "$(elapsed "$t0")" "$result")")
+  report+=("$(printf '%-7s tests %5s s  %s' "$label" "$(elapsed "$t0")" "$result")")
 }
 
 start=$(date +%s)
@@ -60,8 +61,16 @@ run_tests asan build-test-asan -j"$jobs"
 build fuzz build-test-fuzz -G Ninja -DKV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 run_tests fuzz build-test-fuzz -j"$jobs"
 
+# The core on Windows: mingw-w64 builds it and its Qt-free tests as static .exe
+# files, ctest runs them under wine64 (the first start makes the wine prefix in
+# the build folder). Neither optimised nor with debug information: this step's
+# time is mostly compiling.
+build windows build-test-windows -G Ninja -DKV_CORE_ONLY=ON -DCMAKE_BUILD_TYPE= \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+run_tests windows build-test-windows -j"$jobs"
+
 echo
 echo "=== times (load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg); $jobs cores) ==="
 printf '%s\n' "${report[@]}"
-echo "total        $(elapsed "$start") s"
+echo "total         $(elapsed "$start") s"
 exit $status

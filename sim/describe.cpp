@@ -6,6 +6,7 @@
 
 #include "protocol/commands.h"
 #include "sim/text.h"
+#include "support/printf_format.h"
 
 namespace kv::sim {
 namespace {
@@ -47,7 +48,7 @@ const char* on_off(unsigned value) {
     return value == 0 ? "off" : "on";
 }
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) KV_PRINTF_FORMAT(1, 2);
 std::string format(const char* fmt, ...) {
     char text[256];
     va_list args;

@@ -1,6 +1,7 @@
 #include "backup/snapshot_file.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include <system_error>
 
 #include "backup/field_text.h"
+#include "support/file_path.h"
 #include "support/utf_text.h"
 
 namespace kv::backup {
@@ -281,7 +283,7 @@ Loaded<Snapshot> refused(const Problem& problem) {
 }
 
 std::optional<std::string> read_text_file(const std::string& path, Problem& problem) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file_path(path), std::ios::binary);
     if (!in) {
         std::error_code ec(errno, std::generic_category());
         problem = {FileProblem::Unreadable, "cannot read " + path + ": " + ec.message()};
@@ -469,7 +471,9 @@ Loaded<MultiviewSnapshot> load_multiview_snapshot(const std::string& path) {
 }
 
 std::optional<std::string> save_text_file(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".part";
+    const std::filesystem::path target = file_path(path);
+    const std::filesystem::path temporary = file_path(path + ".part");
+    std::error_code ignored;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {
@@ -479,13 +483,16 @@ std::optional<std::string> save_text_file(const std::string& path, const std::st
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.flush();
         if (!out) {
-            std::remove(temporary.c_str());
+            std::filesystem::remove(temporary, ignored);
             return "cannot write " + path;
         }
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::error_code ec(errno, std::generic_category());
-        std::remove(temporary.c_str());
+    // Not std::rename: on Windows that refuses to replace an existing file, and
+    // replacing the earlier file is the point.
+    std::error_code ec;
+    std::filesystem::rename(temporary, target, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ignored);
         return "cannot write " + path + ": " + ec.message();
     }
     return std::nullopt;

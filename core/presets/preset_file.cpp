@@ -194,9 +194,37 @@ LoadedPreset parse_preset(std::string_view text) {
     return {std::move(preset), {}};
 }
 
+namespace {
+
+// Windows opens the device, not a file, for these names, with any extension and
+// with spaces before it: CON, PRN, AUX, NUL, COM and LPT with a digit 0..9 or a
+// superscript 1..3.
+bool is_device_name(std::string_view name) {
+    std::string_view base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ') {
+        base.remove_suffix(1);
+    }
+    std::string upper;
+    for (const char c : base) {
+        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") {
+        return true;
+    }
+    if (upper.size() < 4 || (upper.compare(0, 3, "COM") != 0 && upper.compare(0, 3, "LPT") != 0)) {
+        return false;
+    }
+    const std::string_view number = std::string_view(upper).substr(3);
+    const bool digit = number.size() == 1 && number[0] >= '0' && number[0] <= '9';
+    const bool superscript = number == "\u00B9" || number == "\u00B2" || number == "\u00B3";
+    return digit || superscript;
+}
+
+}  // namespace
+
 std::optional<std::string> preset_file_name(std::string_view name) {
     if (name.empty() || name.size() > 64 || name.front() == '.' || name.front() == ' ' ||
-        name.back() == ' ') {
+        name.back() == ' ' || is_device_name(name)) {
         return std::nullopt;
     }
     for (const char c : name) {

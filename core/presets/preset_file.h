@@ -37,8 +37,10 @@ struct LoadedPreset {
 LoadedPreset parse_preset(std::string_view text);
 
 // The file a preset of this name lives in: "<name>.json". None for a name that is
-// empty, longer than 64 bytes, or holds a character a file name may not (path
-// separators, control characters, a leading dot).
+// empty, longer than 64 bytes, holds a character a file name may not (path
+// separators, control characters, a leading dot), or names a device on Windows
+// (CON, NUL, COM1 and the like, whatever follows a dot). The rules are Windows'
+// on every system, so a presets folder copied from one to the other still reads.
 std::optional<std::string> preset_file_name(std::string_view name);
 
 }  // namespace kv::presets

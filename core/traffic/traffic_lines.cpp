@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "support/local_time.h"
+
 namespace kv::traffic {
 
 std::string time_text(std::chrono::system_clock::time_point time) {
@@ -14,8 +16,7 @@ std::string time_text(std::chrono::system_clock::time_point time) {
         ms += 1000;
         --seconds;
     }
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = local_time(seconds);
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
                   local.tm_sec, static_cast<int>(ms));

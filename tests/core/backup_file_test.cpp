@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -233,9 +233,14 @@ protected:
     std::string path(const std::string& leaf) {
         return testing::TempDir() + "kv-backup-" + std::to_string(getpid()) + "-" + leaf;
     }
+    // The file a UTF-8 name stands for, found without the code under test.
+    static std::filesystem::path utf8_path(const std::string& name) {
+        return std::filesystem::path(std::u8string(name.begin(), name.end()));
+    }
     void TearDown() override {
         for (const std::string& p : made) {
-            std::remove(p.c_str());
+            std::error_code ignored;
+            std::filesystem::remove(utf8_path(p), ignored);
         }
     }
     std::vector<std::string> made;
@@ -251,6 +256,18 @@ TEST_F(SnapshotFiles, SavedFileLoadsAndReplacesAnEarlierOneWhole) {
     EXPECT_EQ(*loaded.snapshot, test::busy_multiview());
     std::ifstream part(file + ".part");
     EXPECT_FALSE(part.good()) << "the temporary file is gone";
+}
+
+TEST_F(SnapshotFiles, AFileNameIsUtf8WhateverTheSystemsOwnEncoding) {
+    const std::string file = path("Studio B \u2013 \u00DCbersicht \u8DEF\u7531.json");
+    made.push_back(file);
+    const MatrixSnapshot routes{{8, 7, 6, 5, 4, 3, 2, 1}};
+    ASSERT_EQ(save_text_file(file, matrix_snapshot_json(routes)), std::nullopt);
+    EXPECT_TRUE(std::filesystem::exists(utf8_path(file)));
+    EXPECT_FALSE(std::filesystem::exists(utf8_path(file + ".part")));
+    const auto loaded = load_matrix_snapshot(file);
+    ASSERT_TRUE(loaded.snapshot.has_value()) << loaded.message;
+    EXPECT_EQ(*loaded.snapshot, routes);
 }
 
 TEST_F(SnapshotFiles, ProblemsNameTheFile) {

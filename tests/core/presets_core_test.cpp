@@ -303,6 +303,24 @@ TEST(PresetFile, NamesAFileOnlyForASafeName) {
         {"tab\there", std::nullopt},
         {" padded", std::nullopt},
         {std::string(65, 'x'), std::nullopt},
+        // Device names on Windows, in any case and with any extension.
+        {"CON", std::nullopt},
+        {"nul", std::nullopt},
+        {"Aux", std::nullopt},
+        {"PRN", std::nullopt},
+        {"com3", std::nullopt},
+        {"LPT9", std::nullopt},
+        {"COM0", std::nullopt},
+        {"COM1.old", std::nullopt},
+        {"con .old", std::nullopt},
+        {"COM\u00B2", std::nullopt},
+        // Names that only begin like one are files.
+        {"CONSOLE", "CONSOLE.json"},
+        {"COM10", "COM10.json"},
+        {"COMA", "COMA.json"},
+        {"COM\u00B9\u00B9", "COM\u00B9\u00B9.json"},
+        {"NUL 2", "NUL 2.json"},
+        {"Studio.CON", "Studio.CON.json"},
     };
     for (const auto& [name, file] : cases) {
         EXPECT_EQ(preset_file_name(name), file) << name;

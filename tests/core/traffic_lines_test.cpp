@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -158,10 +159,25 @@ TEST(TrafficLineMaker, BytesFromAnotherPortDoNotJoinAHeldFrame) {
     EXPECT_FALSE(lines[1].decoded.malformed());
 }
 
+// Everything written to `file` so far, from its start.
+std::string contents_of(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
+    char block[512];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+        text.append(block, got);
+    }
+    return text;
+}
+
 TEST(TrafficPrinter, PrintsOneFormattedLinePerFrameAndWhatIsHeldAtTheEnd) {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
+    // A binary file in the test's folder, not a memory stream: those are POSIX only,
+    // and a text-mode file would turn each "\n" into "\r\n" on Windows.
+    // A name of its own: other builds' tests may share the folder at the same time.
+    const std::string path = testing::TempDir() + "traffic_printer_test-" +
+                             std::to_string(std::random_device{}()) + ".txt";
+    std::FILE* out = std::fopen(path.c_str(), "w+b");
     ASSERT_NE(out, nullptr);
     std::vector<Line> expected;
     {
@@ -177,9 +193,9 @@ TEST(TrafficPrinter, PrintsOneFormattedLinePerFrameAndWhatIsHeldAtTheEnd) {
         for (Line& line : maker.flush())
             expected.push_back(std::move(line));
     }  // the printer flushes as it goes
+    const std::string printed = contents_of(out);
     std::fclose(out);
-    const std::string printed(text, size);
-    std::free(text);
+    std::remove(path.c_str());
     ASSERT_EQ(expected.size(), 2u);
     EXPECT_EQ(printed, format_line(expected[0]) + "\n" + format_line(expected[1]) + "\n");
 }

@@ -8,7 +8,7 @@
 #include "sim/frame_rules.h"
 #include "sim/matrix_device.h"
 #include "sim/multiviewer_device.h"
-#include "sim_support.h"
+#include "sim_frames.h"
 #include "support/hex.h"
 
 namespace kv::sim {

@@ -3,7 +3,7 @@
 #include "protocol/frame.h"
 #include "sim/faults.h"
 #include "sim/frame_rules.h"
-#include "sim_support.h"
+#include "sim_frames.h"
 
 namespace kv::sim {
 namespace {

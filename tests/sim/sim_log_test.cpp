@@ -5,7 +5,7 @@
 #include "sim/command_log.h"
 #include "sim/describe.h"
 #include "sim/device.h"
-#include "sim_support.h"
+#include "sim_frames.h"
 
 namespace kv::sim {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "sim/stream_splitter.h"
-#include "sim_support.h"
+#include "sim_frames.h"
 #include "support/hex.h"
 
 namespace kv::sim {

@@ -96,7 +96,8 @@ std::optional<QString> PresetStore::name_problem(const QString& name) {
     }
     return QString(
                "\"%1\" cannot name a preset: use up to 64 letters, digits and spaces, "
-               "without / \\ : * ? \" < > | or a leading dot")
+               "without / \\ : * ? \" < > | or a leading dot, and not a device's name "
+               "such as CON, NUL or COM1")
         .arg(name);
 }
 
