@@ -68,9 +68,11 @@ bool is_listed_type(const MainState& state, std::uint8_t type) {
 
 bool is_listed_reply(const MainState& state, const Datagram& d) {
     // Datagrams are read whole; the search's size rule is applied here.
-    return d.bytes.size() <= kDiscoveryReplyMaxSize &&
+    // The size first: a datagram of a few bytes can look like a frame and has no
+    // type byte to read.
+    return d.bytes.size() > 21 && d.bytes.size() <= kDiscoveryReplyMaxSize &&
            is_frame_datagram(d.bytes.data(), d.bytes.size()) &&
-           is_listed_type(state, d.bytes[frame::kDeviceTypeAt]) && d.bytes.size() > 21;
+           is_listed_type(state, d.bytes[frame::kDeviceTypeAt]);
 }
 
 }  // namespace

@@ -73,6 +73,17 @@ TEST_F(SearchWithExtras, SwitchersComeFirstWhicheverAnswersFirst) {
     EXPECT_EQ(state.m_extras.roster.devices[1].record.address_text(), "10.0.0.3");
 }
 
+// Datagrams of a few bytes that start and end as a frame does hold no type byte:
+// the search reads nothing past them (found by the discovery fuzz target).
+TEST_F(SearchWithExtras, ATinyFrameLikeDatagramIsNoReply) {
+    for (const Bytes& tiny : {Bytes{0xA5, 0x6C, 0xAE}, Bytes{0xA5, 0x6C, 0x05, 0x00, 0xAE}}) {
+        network.deliver_at(clock.now_us() + 5'000,
+                           {Bytes(tiny), Ipv4Endpoint{0x0A000009, 7000}});
+    }
+    EXPECT_EQ(network_search(state, services, view), 1);
+    EXPECT_EQ(view.entries, std::vector<std::string>{"MATRIX_10.0.0.5"});
+}
+
 TEST_F(SearchWithExtras, TheRosterHoldsEachListedDeviceWithWhenItAnswered) {
     state.m_extras.options.lan_multiviewers = true;
     const std::int64_t start = clock.now_ms();

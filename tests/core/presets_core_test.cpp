@@ -49,11 +49,11 @@ DeviceTarget target_at(const char* address, LinkKind link) {
 TEST(UndoHistory, KeepsChangesOnlyAndMovesStepsAcrossOnlyWhenTold) {
     UndoHistory h;
     const DeviceTarget unit = target_at("10.0.0.5", LinkKind::Network);
-    h.record({unit, routes({1, 2, 3, 4, 5, 6, 7, 8}), routes({1, 2, 3, 4, 5, 6, 7, 8})});
+    h.record({unit, routes({1, 2, 3, 4, 5, 6, 7, 8}), routes({1, 2, 3, 4, 5, 6, 7, 8}), "a take"});
     EXPECT_EQ(h.undo_count(), 0u) << "a take that changed nothing is no step";
 
-    h.record({unit, routes({1, 2, 3, 4, 5, 6, 7, 8}), routes({3, 2, 3, 4, 5, 6, 7, 8})});
-    h.record({unit, routes({3, 2, 3, 4, 5, 6, 7, 8}), routes({3, 3, 3, 4, 5, 6, 7, 8})});
+    h.record({unit, routes({1, 2, 3, 4, 5, 6, 7, 8}), routes({3, 2, 3, 4, 5, 6, 7, 8}), "a take"});
+    h.record({unit, routes({3, 2, 3, 4, 5, 6, 7, 8}), routes({3, 3, 3, 4, 5, 6, 7, 8}), "a take"});
     ASSERT_NE(h.next_undo(), nullptr);
     EXPECT_EQ(std::get<MatrixSnapshot>(h.next_undo()->before).routes[1], 2);
     EXPECT_EQ(h.next_redo(), nullptr);
@@ -70,7 +70,7 @@ TEST(UndoHistory, KeepsChangesOnlyAndMovesStepsAcrossOnlyWhenTold) {
 
     // A new change after an undo drops what could have been redone.
     h.mark_undone();
-    h.record({unit, routes({3, 2, 3, 4, 5, 6, 7, 8}), routes({3, 2, 8, 4, 5, 6, 7, 8})});
+    h.record({unit, routes({3, 2, 3, 4, 5, 6, 7, 8}), routes({3, 2, 8, 4, 5, 6, 7, 8}), "a take"});
     EXPECT_EQ(h.redo_count(), 0u);
     EXPECT_EQ(h.undo_count(), 2u);
     // Marking with nothing on either side does nothing.
@@ -84,7 +84,8 @@ TEST(UndoHistory, DropsTheOldestStepAtItsLimit) {
     UndoHistory h(2);
     const DeviceTarget unit = target_at("10.0.0.5", LinkKind::Network);
     for (std::uint8_t input = 2; input <= 4; ++input) {
-        h.record({unit, routes({1, 2, 3, 4, 5, 6, 7, 8}), routes({input, 2, 3, 4, 5, 6, 7, 8})});
+        h.record({unit, routes({1, 2, 3, 4, 5, 6, 7, 8}), routes({input, 2, 3, 4, 5, 6, 7, 8}),
+                  "a take"});
     }
     ASSERT_EQ(h.undo_count(), 2u);
     h.mark_undone();

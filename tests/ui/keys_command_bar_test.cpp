@@ -66,7 +66,9 @@ class CommandBarOnTheMatrix : public testing::TestWithParam<std::tuple<SameAsBut
 // Two identical desks: one operator clicks, the other types. The switcher
 // receives the same bytes and every key and panel button shows the same picture.
 TEST_P(CommandBarOnTheMatrix, SendsTheButtonsBytesAndShowsTheirPictures) {
-    const auto& [c, serial] = GetParam();
+    // Named one by one: a lambda may not capture a structured binding in clang 14.
+    const auto& c = std::get<0>(GetParam());
+    const bool serial = std::get<1>(GetParam());
     struct Seen {
         std::vector<std::string> texts;
         std::map<QString, int> pictures;

@@ -234,7 +234,7 @@ TEST_F(UndoKeys, CtrlZInAUmdBoxUndoesTheTypingAndSendsNothing) {
     const auto now = backup::multiview_snapshot_of(state);
     auto before = now;
     before.windows[0].source = 5;
-    window().preset_session().history.record({*selected_target(state), before, now});
+    window().preset_session().history.record({*selected_target(state), before, now, "a take"});
 
     window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));

@@ -11,7 +11,15 @@
 // A thousand operator actions in a row through the real widgets, over each
 // link: the unit receives every command once, in order, as the operator meant
 // it, and the panel's memory does not grow with the count.
+// GCC says so with __SANITIZE_ADDRESS__, clang with __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define KV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(KV_ADDRESS_SANITIZER)
 constexpr bool kBuiltWithAddressSanitizer = true;
 #else
 constexpr bool kBuiltWithAddressSanitizer = false;
