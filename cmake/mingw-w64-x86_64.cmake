@@ -22,8 +22,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # printf and friends follow C99 (%zu, %lld) rather than the old msvcrt's rules.
 set(CMAKE_C_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")
 set(CMAKE_CXX_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")
-# Everything static, so an .exe runs without mingw's DLLs beside it.
+# Everything static, so an .exe runs without mingw's DLLs beside it; lld links
+# the large static test programs several times faster than the GNU linker.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+find_program(KV_MINGW_LLD NAMES ld.lld)
+if(KV_MINGW_LLD)
+  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -fuse-ld=lld")
+endif()
 
 # Debian installs the 64-bit loader outside PATH.
 find_program(KV_WINE64 NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
