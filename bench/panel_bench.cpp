@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QPaintEvent>
-#include <QPainter>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +22,8 @@
 #include "ports/clock.h"
 #include "support/trace.h"
 
-// Whole-process figures for scripts/bench-panel.sh, for the panel and for two
-// reference windows started the same way: a bare QWidget, and the same widget
-// with one line of text (which pays for the font system and nothing else).
+// Whole-process figures of the panel for scripts/bench-panel.sh, beside the
+// reference windows of kv_bench_reference started the same way.
 //   - the time from launch to the first painted window (launch time in
 //     KV_BENCH_LAUNCH_NS, realtime ns);
 //   - --hold: stay open after the first paint, for a reading of the resident
@@ -35,7 +33,7 @@
 //     anew) or N tab changes, with the resident size after the first 50 and
 //     after all N.
 //
-//   kv_bench_panel bare|text|panel [--hold | --pages | --rescans N | --tabs N]
+//   kv_bench_panel panel [--hold | --pages | --rescans N | --tabs N]
 namespace {
 
 constexpr int kSettleActions = 50;
@@ -90,28 +88,6 @@ private:
     bool seen_ = false;
 };
 
-// The reference with text: the bare window and one line in the default font.
-class TextWindow : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.drawText(20, 40, QStringLiteral("KORVELIN Matrix Control"));
-    }
-};
-
-int reference_window(bool text, bool hold) {
-    // The panel's own window size.
-    std::unique_ptr<QWidget> window =
-        text ? std::make_unique<TextWindow>() : std::make_unique<QWidget>();
-    window->resize(1000, 700);
-    FirstPaint watch(window.get(), [hold] {
-        if (!hold)
-            QApplication::quit();
-    });
-    window->show();
-    return QApplication::exec();
-}
-
 void print_growth(const char* what, int count, long settled_kib, long last_kib) {
     std::printf("%s: resident after %d %ld KiB, after %d %ld KiB, growth %ld KiB\n", what,
                 kSettleActions, settled_kib, count, last_kib, last_kib - settled_kib);
@@ -130,16 +106,12 @@ int main(int argc, char** argv) {
     const bool counted = option == "--rescans" || option == "--tabs";
     const bool known_option = option.empty() || option == "--hold" || option == "--pages" ||
                               (counted && count > kSettleActions);
-    if ((kind != "bare" && kind != "text" && kind != "panel") || !known_option ||
-        (kind != "panel" && (option == "--pages" || counted))) {
+    if (kind != "panel" || !known_option) {
         std::fprintf(stderr,
-                     "usage: kv_bench_panel bare|text|panel [--hold]\n"
-                     "       kv_bench_panel panel --pages | --rescans N | --tabs N  (N > %d)\n",
+                     "usage: kv_bench_panel panel [--hold | --pages | --rescans N | --tabs N]"
+                     "  (N > %d)\n",
                      kSettleActions);
         return 2;
-    }
-    if (kind != "panel") {
-        return reference_window(kind == "text", option == "--hold");
     }
 
     kv::set_trace_sink([](std::string_view) {});

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process figures of the panel, each against reference windows measured in
 # the same run, since the machine is shared: a bare Qt window and the same window
-# with one line of text (kv_bench_panel bare / text).
+# with one line of text (kv_bench_reference bare / text, a program that links Qt
+# Widgets alone, started the same way).
 #   - launch to first painted window, median of N launches of each, alternating;
 #   - resident memory 2 s after start;
 #   - peak resident memory (/usr/bin/time -v) after opening every page and tab;
@@ -28,10 +29,11 @@ build=${1:-$here/build}
 launches=${2:-9}
 growth_actions=${KV_BENCH_GROWTH_ACTIONS:-500}
 bench=$build/bench/kv_bench_panel
+reference=$build/bench/kv_bench_reference
 watcher=$build/bench/kv_first_pixels
 panel=$build/ui/korvelin-panel
 [[ -x /usr/bin/time ]] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 1; }
-programs=("$bench" "$panel")
+programs=("$bench" "$reference" "$panel")
 ((xvfb)) && programs+=("$watcher")
 for program in "${programs[@]}"; do
   [[ -x $program ]] || { echo "missing $program (cmake -DKV_BUILD_BENCHMARKS=ON, then build)" >&2; exit 1; }
@@ -60,19 +62,21 @@ else
   echo "platform: $QT_QPA_PLATFORM, launch to the end of the first paint"
 fi
 
+# The program for a kind of window: the panel, or a reference window.
+program_of() { if [[ $1 == panel ]]; then echo "$bench"; else echo "$reference"; fi; }
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", a/b}'; }
 first_paint_ms() {
   if ((xvfb)); then
-    "$watcher" "$bench" "$1" --hold | sed -n 's/^first pixels \(.*\) ms$/\1/p'
+    "$watcher" "$(program_of "$1")" "$1" --hold | sed -n 's/^first pixels \(.*\) ms$/\1/p'
   else
-    KV_BENCH_LAUNCH_NS=$(date +%s%N) "$bench" "$1" | sed -n 's/^first paint \(.*\) ms$/\1/p'
+    KV_BENCH_LAUNCH_NS=$(date +%s%N) "$(program_of "$1")" "$1" | sed -n 's/^first paint \(.*\) ms$/\1/p'
   fi
 }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # Resident size 2 s after the start of a window that stays open.
 rss_after_2s_kib() {
-  "$bench" "$1" --hold >/dev/null 2>&1 &
+  "$(program_of "$1")" "$1" --hold >/dev/null 2>&1 &
   local pid=$!
   sleep 2
   local kib
@@ -81,7 +85,7 @@ rss_after_2s_kib() {
   wait "$pid" 2>/dev/null || true
   echo "$kib"
 }
-peak_kib() { /usr/bin/time -v "$bench" "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }
+peak_kib() { /usr/bin/time -v "$(program_of "$1")" "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }
 
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 

@@ -87,11 +87,11 @@ void page_control_colors(QWidget* page) {
     sheet += QLatin1String(kSheetMarker) + QLatin1Char('\n') + QLatin1String(kControlSheet);
     page->setStyleSheet(sheet);
     // The style sheet gives every control of the page a palette of its own, and
-    // the style keeps what it draws for a control in Qt's picture cache under
-    // that palette: pictures no other control can ever use again once the page
-    // is gone. A page made anew at each search and tab would fill the cache
-    // with them, so they go with the page (the rest is drawn again when needed).
-    QObject::connect(page, &QObject::destroyed, [] { QPixmapCache::clear(); });
+    // Qt's styles keep what they draw for a control in Qt's picture cache under
+    // that palette: pictures no other control will ever use. Pages are made anew
+    // at every search and tab, so the cache would only grow, and emptying it
+    // does not give the memory back; the styles draw afresh instead.
+    QPixmapCache::setCacheLimit(0);
 }
 
 }  // namespace kv::ui

@@ -28,8 +28,8 @@ bool paint_page_background(QWidget* page, QPainter& painter);
 // Gives the page's line edits, text edits, lists, drop-down lists (with their
 // pop-up lists) and labels light-blue text on dark grey, now and for controls
 // added later; buttons and every other kind keep the standard colours.
-// Calling it again changes nothing. When the page goes, Qt's picture cache is
-// emptied of what its controls left there.
+// Calling it again changes nothing. From then on Qt's picture cache keeps
+// nothing (see page_skin.cpp).
 void page_control_colors(QWidget* page);
 
 }  // namespace kv::ui
