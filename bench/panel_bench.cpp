@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QPaintEvent>
 #include <QTimer>
@@ -5,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <string>
 
 #include "app/demo_devices.h"
 #include "app/main_state.h"
@@ -18,15 +22,27 @@
 #include "ports/clock.h"
 #include "support/trace.h"
 
-// Whole-process figures for scripts/bench-panel.sh: the time from launch to the
-// first painted window, for the panel and for a bare Qt window started the same
-// way, and a walk through every page and tab so /usr/bin/time -v can report the
-// panel's peak memory. The launch time comes in KV_BENCH_LAUNCH_NS (realtime ns).
+// Whole-process figures of the panel for scripts/bench-panel.sh, beside the
+// reference windows of kv_bench_reference started the same way.
+//   - the time from launch to the first painted window (launch time in
+//     KV_BENCH_LAUNCH_NS, realtime ns);
+//   - --hold: stay open after the first paint, for a reading of the resident
+//     size from outside;
+//   - --pages: every page and tab once, for /usr/bin/time -v's peak;
+//   - --rescans N / --tabs N: N searches of the multiviewer (each makes its page
+//     anew) or N tab changes, with the resident size after the first 50 and
+//     after all N.
 //
-//   kv_bench_panel bare|panel [--pages]
+//   kv_bench_panel panel [--hold | --pages | --rescans N | --tabs N]
 namespace {
 
-std::int64_t realtime_ns();
+constexpr int kSettleActions = 50;
+
+std::int64_t realtime_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 // Milliseconds since launch, or -1 without KV_BENCH_LAUNCH_NS.
 double since_launch_ms() {
@@ -34,10 +50,14 @@ double since_launch_ms() {
     return launch ? static_cast<double>(realtime_ns() - std::atoll(launch)) / 1e6 : -1;
 }
 
-std::int64_t realtime_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+long resident_kib() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Reports the first paint of a window once it has been drawn, then runs `next`.
@@ -51,11 +71,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !seen_) {
             seen_ = true;
+            // Runs once the painted window has been handed to the display.
             QTimer::singleShot(0, [this] {
-                const char* launch = std::getenv("KV_BENCH_LAUNCH_NS");
-                if (launch) {
-                    const double ms = static_cast<double>(realtime_ns() - std::atoll(launch)) / 1e6;
-                    std::printf("first paint %.1f ms\n", ms);
+                if (std::getenv("KV_BENCH_LAUNCH_NS")) {
+                    std::printf("first paint %.1f ms\n", since_launch_ms());
                     std::fflush(stdout);
                 }
                 next_();
@@ -69,25 +88,30 @@ private:
     bool seen_ = false;
 };
 
+void print_growth(const char* what, int count, long settled_kib, long last_kib) {
+    std::printf("%s: resident after %d %ld KiB, after %d %ld KiB, growth %ld KiB\n", what,
+                kSettleActions, settled_kib, count, last_kib, last_kib - settled_kib);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     const double application_ms = since_launch_ms();
-    const bool panel = argc >= 2 && std::strcmp(argv[1], "panel") == 0;
-    const bool pages = argc >= 3 && std::strcmp(argv[2], "--pages") == 0;
-    if (argc < 2 || (!panel && std::strcmp(argv[1], "bare") != 0)) {
-        std::fprintf(stderr, "usage: kv_bench_panel bare|panel [--pages]\n");
+    const std::string kind = argc >= 2 ? argv[1] : "";
+    const std::string option = argc >= 3 ? argv[2] : "";
+    const int count = argc >= 4 ? std::atoi(argv[3]) : 0;
+    const bool counted = option == "--rescans" || option == "--tabs";
+    const bool known_option = option.empty() || option == "--hold" || option == "--pages" ||
+                              (counted && count > kSettleActions);
+    if (kind != "panel" || !known_option) {
+        std::fprintf(stderr,
+                     "usage: kv_bench_panel panel [--hold | --pages | --rescans N | --tabs N]"
+                     "  (N > %d)\n",
+                     kSettleActions);
         return 2;
-    }
-    if (!panel) {
-        // The panel's own window size, nothing in it.
-        QWidget bare;
-        bare.resize(1000, 700);
-        FirstPaint watch(&bare, [] { QApplication::quit(); });
-        bare.show();
-        return app.exec();
     }
 
     kv::set_trace_sink([](std::string_view) {});
@@ -101,7 +125,8 @@ int main(int argc, char** argv) {
     services.clock = &clock;
     services.messages = &messages;
     kv::ui::DemoDevices demo;
-    if (pages) {
+    const bool devices = option == "--pages" || counted;
+    if (devices) {
         std::string error;
         if (!demo.start(services, &error)) {
             std::fprintf(stderr, "simulated devices could not start: %s\n", error.c_str());
@@ -113,30 +138,55 @@ int main(int argc, char** argv) {
     kv::ui::CVENTALISDlg window(state, services);
     // Where the launch time goes, for whoever wants to make it shorter.
     std::printf("application %.1f ms, window built %.1f ms\n", application_ms, since_launch_ms());
-    FirstPaint watch(&window, [&] {
-        if (!pages) {
-            window.done(0);
-            return;
-        }
-        // Every page and tab once: a switcher found on the LAN, then the
-        // multiviewer on the serial line with each of its tabs, then Configure.
-        window.on_scan();
-        if (qobject_cast<kv::ui::CClass_matrix_control*>(window.page()))
-            std::printf("matrix page opened\n");
+    auto multiviewer = [&] { return qobject_cast<kv::ui::CClass_16view_dlg*>(window.page()); };
+    auto open_multiviewer = [&] {
         state.m_eState = kv::kModeSerial;
         state.m_comm.open_port(demo.serial_line(), 115200);
         window.on_scan();
-        if (auto* unit = qobject_cast<kv::ui::CClass_16view_dlg*>(window.page())) {
-            for (int tab :
-                 {kv::ui::CClass_16view_dlg::kUmdTab, kv::ui::CClass_16view_dlg::kColorTab,
-                  kv::ui::CClass_16view_dlg::kSettingTab, kv::ui::CClass_16view_dlg::kControlTab}) {
-                unit->switch_tab(tab);
-                QApplication::processEvents();
-            }
-            std::printf("multiviewer page and its tabs opened\n");
+        return multiviewer() != nullptr;
+    };
+    FirstPaint watch(&window, [&] {
+        if (option == "--hold") {
+            return;
         }
-        window.on_set();
-        QApplication::processEvents();
+        if (option == "--pages") {
+            // Every page and tab once: a switcher found on the LAN, then the
+            // multiviewer on the serial line with each of its tabs, then Configure.
+            window.on_scan();
+            if (qobject_cast<kv::ui::CClass_matrix_control*>(window.page()))
+                std::printf("matrix page opened\n");
+            if (open_multiviewer()) {
+                for (int tab :
+                     {kv::ui::CClass_16view_dlg::kUmdTab, kv::ui::CClass_16view_dlg::kColorTab,
+                      kv::ui::CClass_16view_dlg::kSettingTab,
+                      kv::ui::CClass_16view_dlg::kControlTab}) {
+                    multiviewer()->switch_tab(tab);
+                    QApplication::processEvents();
+                }
+                std::printf("multiviewer page and its tabs opened\n");
+            }
+            window.on_set();
+            QApplication::processEvents();
+        } else if (counted && open_multiviewer()) {
+            // Each action painted before the next, as an operator would see it.
+            constexpr int kTabs[] = {
+                kv::ui::CClass_16view_dlg::kUmdTab, kv::ui::CClass_16view_dlg::kColorTab,
+                kv::ui::CClass_16view_dlg::kSettingTab, kv::ui::CClass_16view_dlg::kControlTab};
+            long settled_kib = 0;
+            for (int i = 0; i < count; ++i) {
+                if (option == "--rescans") {
+                    window.on_scan();
+                } else if (auto* page = multiviewer()) {
+                    page->switch_tab(kTabs[i % 4]);
+                }
+                window.repaint();
+                QApplication::processEvents();
+                if (i + 1 == kSettleActions)
+                    settled_kib = resident_kib();
+            }
+            print_growth(option == "--rescans" ? "rescans" : "tab changes", count, settled_kib,
+                         resident_kib());
+        }
         window.done(0);
     });
     window.show();

@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev
   fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth x11-utils xdotool imagemagick openbox
-  iproute2 socat
+  iproute2 socat time libxcb-damage0-dev
   g++-mingw-w64-x86-64-posix mingw-w64 wine64 googletest
 )
 

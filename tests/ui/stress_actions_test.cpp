@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QLineEdit>
 #include <cstdio>
@@ -7,41 +6,21 @@
 
 #include "multiview/umd_page.h"
 #include "multiview_page_support.h"
+#include "stress_support.h"
 
 // A thousand operator actions in a row through the real widgets, over each
 // link: the unit receives every command once, in order, as the operator meant
 // it, and the panel's memory does not grow with the count.
-// GCC says so with __SANITIZE_ADDRESS__, clang with __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(KV_ADDRESS_SANITIZER)
-constexpr bool kBuiltWithAddressSanitizer = true;
-#else
-constexpr bool kBuiltWithAddressSanitizer = false;
-#endif
-
 namespace kv::ui {
 namespace {
+
+using test::kBuiltWithAddressSanitizer;
+using test::resident_kib;
 
 constexpr int kActions = 1000;
 constexpr int kEarly = 200;
 // Room for allocator and font caches settling; a leak per action would pass it.
 constexpr long kGrowthAllowanceKiB = 16 * 1024;
-
-long resident_kib() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // Action i: window 1..16 in turn, a text of its own.
 int window_of(int i) {

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/about_dialog.h"
@@ -59,7 +60,6 @@ CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, QWidget* parent
     setObjectName("main_window");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint);
-    setWindowIcon(app_icon());
     create_controls();
     build_window_menu();
     services_.while_waiting = [this] { while_waiting(); };
@@ -401,6 +401,12 @@ void CVENTALISDlg::show_traffic_log() {
 void CVENTALISDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paint_skin_background(painter, rect(), kBackgroundBitmap);
+    // The icon is rendered at six sizes: it comes once the window is on the
+    // screen rather than holding back its first picture.
+    if (!icon_set_) {
+        icon_set_ = true;
+        QTimer::singleShot(0, this, [this] { setWindowIcon(app_icon()); });
+    }
 }
 
 void CVENTALISDlg::resizeEvent(QResizeEvent* event) {

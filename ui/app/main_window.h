@@ -160,6 +160,7 @@ private:
 
     bool dragging_ = false;
     QPoint drag_offset_;
+    bool icon_set_ = false;
 };
 
 // The global access every page, dialog and sender uses to reach the main

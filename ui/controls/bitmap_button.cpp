@@ -2,9 +2,11 @@
 
 #include <qdrawutil.h>
 #include <QEnterEvent>
+#include <QFile>
 #include <QFocusEvent>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 
 #include "controls/keyboard_focus.h"
 #include "controls/skin_catalogue.h"
@@ -75,15 +77,36 @@ void BitmapButton::init() {
 bool BitmapButton::set_picture(int picture_id) {
     // The previous picture goes first: a failed load leaves none.
     picture_ = QPixmap();
+    rendered_ = false;
     picture_id_ = 0;
-    const QPixmap loaded = skin_pixmap(picture_id, devicePixelRatioF());
-    if (!loaded.isNull()) {
-        picture_ = punch_out_black(loaded);
+    if (find_skin(picture_id) != nullptr && QFile::exists(skin_resource_path(picture_id))) {
         picture_id_ = picture_id;
     }
     updateGeometry();
     update();
     return picture_id_ != 0;
+}
+
+const QPixmap& BitmapButton::picture() const {
+    if (!rendered_ && picture_id_ != 0) {
+        rendered_ = true;
+        const QPixmap loaded = skin_pixmap(picture_id_, devicePixelRatioF());
+        if (!loaded.isNull()) {
+            picture_ = punch_out_black(loaded);
+        }
+    }
+    return picture_;
+}
+
+QSize BitmapButton::picture_size() const {
+    if (picture_id_ == 0) {
+        return {0, 0};
+    }
+    // What the rendering will measure: the catalogue size in whole device pixels.
+    const QSize size = skin_size(picture_id_);
+    const qreal dpr = devicePixelRatioF();
+    return QSizeF(std::ceil(size.width() * dpr) / dpr, std::ceil(size.height() * dpr) / dpr)
+        .toSize();
 }
 
 void BitmapButton::set_transparent(bool on) {
@@ -119,8 +142,8 @@ QColor BitmapButton::color(ButtonColor slot) const {
 }
 
 QSize BitmapButton::sizeHint() const {
-    if (!picture_.isNull()) {
-        return picture_.deviceIndependentSize().toSize();
+    if (picture_id_ != 0) {
+        return picture_size();
     }
     return QPushButton::sizeHint();
 }
@@ -158,18 +181,17 @@ void BitmapButton::paintEvent(QPaintEvent* /*event*/) {
     }
 
     const QPoint shift = pressed ? QPoint(1, 1) : QPoint(0, 0);
-    const bool has_picture = !picture_.isNull();
-    const QSize picture_size =
-        has_picture ? picture_.deviceIndependentSize().toSize() : QSize(0, 0);
+    const QPixmap& shown = picture();
+    const bool has_picture = !shown.isNull();
+    const QSize shown_size = has_picture ? shown.deviceIndependentSize().toSize() : QSize(0, 0);
     const QString caption = text();
 
     if (has_picture) {
-        painter.drawPixmap(picture_origin(size(), picture_size, !caption.isEmpty()) + shift,
-                           picture_);
+        painter.drawPixmap(picture_origin(size(), shown_size, !caption.isEmpty()) + shift, shown);
     }
 
     if (!caption.isEmpty()) {
-        const QRect area = caption_area(size(), picture_size, has_picture).translated(shift);
+        const QRect area = caption_area(size(), shown_size, has_picture).translated(shift);
         if (area.width() > 0 && area.height() > 0) {
             QColor ink = color(active ? ButtonColor::ActiveCaption : ButtonColor::RestCaption);
             if (!isEnabled()) {

@@ -35,11 +35,14 @@ public:
     explicit BitmapButton(QWidget* parent = nullptr);
     BitmapButton(const QString& caption, QWidget* parent);
 
-    // Loads the picture anew; false (and no picture) when it cannot be loaded.
+    // Takes the picture anew; false (and no picture) when the skin has none of
+    // that ID. It is rendered from the artwork when first drawn, so a button
+    // that is never shown, or changes its picture before it is shown, renders
+    // nothing in vain.
     bool set_picture(int picture_id);
     int picture_id() const { return picture_id_; }
     // The picture as drawn: pure black already made see-through.
-    const QPixmap& picture() const { return picture_; }
+    const QPixmap& picture() const;
 
     void set_transparent(bool on);
     bool is_transparent() const { return transparent_; }
@@ -62,9 +65,13 @@ protected:
 private:
     void init();
     bool is_active() const { return isDown() || pointed_at_; }
+    // The picture's size in logical pixels, rendered or not.
+    QSize picture_size() const;
 
     int picture_id_ = 0;
-    QPixmap picture_;
+    // Rendered on first use; null until then.
+    mutable QPixmap picture_;
+    mutable bool rendered_ = false;
     bool transparent_ = false;
     bool border_ = true;
     bool pointed_at_ = false;

@@ -1,11 +1,13 @@
 #include "controls/skin_catalogue.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 namespace kv::ui {
 
@@ -133,6 +135,17 @@ QPixmap skin_pixmap(int id, qreal device_pixel_ratio) {
     return skin_pixmap_at(id, skin_size(id), device_pixel_ratio);
 }
 
+namespace {
+
+// The artwork over `target`, on whatever the painter holds there.
+void render_artwork(QPainter& painter, QSvgRenderer& renderer, const QRectF& target) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    renderer.render(&painter, target);
+}
+
+}  // namespace
+
 QPixmap skin_pixmap_at(int id, QSize size, qreal device_pixel_ratio) {
     if (find_skin(id) == nullptr || size.isEmpty() || !(device_pixel_ratio > 0.0)) {
         return {};
@@ -149,13 +162,42 @@ QPixmap skin_pixmap_at(int id, QSize size, qreal device_pixel_ratio) {
     image.fill(Qt::black);
     {
         QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        render_artwork(painter, renderer, QRectF(QPointF(0, 0), QSizeF(pixels)));
     }
     QPixmap pixmap = QPixmap::fromImage(std::move(image));
     pixmap.setDevicePixelRatio(device_pixel_ratio);
     return pixmap;
+}
+
+bool skin_has_text(int id) {
+    // Read once per picture; the answer never changes.
+    static std::map<int, bool> known;
+    if (find_skin(id) == nullptr) {
+        return false;
+    }
+    const auto [it, added] = known.try_emplace(id, false);
+    if (added) {
+        QFile file(skin_resource_path(id));
+        it->second = file.open(QIODevice::ReadOnly) && file.readAll().contains("<text");
+    }
+    return it->second;
+}
+
+bool render_skin(QPainter& painter, int id, const QRectF& target) {
+    if (find_skin(id) == nullptr || target.isEmpty()) {
+        return false;
+    }
+    QSvgRenderer renderer(skin_resource_path(id));
+    if (!renderer.isValid()) {
+        return false;
+    }
+    painter.save();
+    // A picture never reaches past its rectangle, as a bitmap of that size would not.
+    painter.setClipRect(target, Qt::IntersectClip);
+    painter.fillRect(target, Qt::black);
+    render_artwork(painter, renderer, target);
+    painter.restore();
+    return true;
 }
 
 }  // namespace kv::ui

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QPixmap>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <span>
 #include <vector>
+
+class QPainter;
 
 namespace kv::ui {
 
@@ -36,6 +39,15 @@ QPixmap skin_pixmap(int id, qreal device_pixel_ratio = 1.0);
 
 // The same, stretched to `size` (logical pixels) instead of the catalogue size.
 QPixmap skin_pixmap_at(int id, QSize size, qreal device_pixel_ratio = 1.0);
+
+// Draws the picture straight onto `painter`, stretched over `target` and
+// exactly as skin_pixmap_at() would have rendered it there (pure black first,
+// then the artwork), without a picture in memory. False (nothing drawn) for an
+// unknown ID or artwork that cannot be read.
+bool render_skin(QPainter& painter, int id, const QRectF& target);
+
+// Whether the picture's artwork holds lettering (text elements).
+bool skin_has_text(int id);
 
 // Picture IDs of the matrix page's digit keys: digit 1..8, grey or green.
 constexpr int digit_key_picture(int digit, bool highlighted) {

@@ -70,7 +70,7 @@ QComboBox* place_list(QWidget* page, const ListPlace& place) {
                        std::max(label_rect.width(), label->sizeHint().width()),
                        label_rect.height());
 
-    auto* list = new QComboBox(page);
+    auto* list = new DropDownList(page);
     list->setObjectName(place.list_name);
     const QRect list_rect =
         dialog_rect(place.list_at.x(), place.list_at.y(), kListWidth, kListHeight);

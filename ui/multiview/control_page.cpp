@@ -86,7 +86,7 @@ void CClass_16view_control::create_controls() {
         label->setGeometry(dialog_rect(181, 2 + 14 * n, n <= 9 ? 25 : 27, 8));
         m_window_labels[i] = label;
 
-        auto* list = new QComboBox(this);
+        auto* list = new DropDownList(this);
         list->setObjectName(QString("source_list_%1").arg(n));
         const QRect place = dialog_rect(224, 14 * n, 66, 30);
         list->setGeometry(place.x(), place.y(), place.width(), kClosedListHeight);

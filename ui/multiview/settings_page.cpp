@@ -192,7 +192,7 @@ void CClass_16view_set::create_controls() {
         const auto at = static_cast<std::size_t>(i);
         m_labels[at] =
             place_label(this, look.label_name, look.label, look.label_at, look.list_at.x());
-        auto* list = new QComboBox(this);
+        auto* list = new DropDownList(this);
         list->setObjectName(look.list_name);
         const QRect place = dialog_rect(look.list_at.x(), look.list_at.y(), kListUnits.width(),
                                         kListUnits.height());

@@ -120,7 +120,7 @@ void CClass_16view_umd::create_controls() {
     m_umd_display_label->setObjectName("umd_display_label");
     m_umd_display_label->setGeometry(dialog_rect(18, 28, 60, kLabelHeight));
 
-    m_umd_display_list = new QComboBox(this);
+    m_umd_display_list = new DropDownList(this);
     m_umd_display_list->setObjectName("umd_display_list");
     const QRect list_place = dialog_rect(80, 26, 213, 13);
     m_umd_display_list->setGeometry(list_place.x(), list_place.y(), list_place.width(),
