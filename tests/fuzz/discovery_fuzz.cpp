@@ -59,7 +59,6 @@ void check_names(const std::uint8_t* reply, std::size_t length) {
     KV_FUZZ_CHECK(!serial || *serial == names.back());
 }
 
-// The window's side of a search, recorded.
 std::uint32_t sender_of(std::size_t index) {
     return 0x0A000001u + static_cast<std::uint32_t>(index);  // 10.0.0.1, 10.0.0.2, ...
 }
