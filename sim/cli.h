@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ports/ipv4_endpoint.h"
-#include "protocol/frame.h"
+#include "sim/bytes.h"
 #include "sim/faults.h"
 #include "sim/simulator.h"
 

@@ -6,6 +6,7 @@
 
 #include "protocol/commands.h"
 #include "sim/text.h"
+#include "sim/wire_frame.h"
 #include "support/printf_format.h"
 
 namespace kv::sim {
@@ -94,9 +95,9 @@ std::string describe_text(const Bytes& bytes) {
 }
 
 std::string describe_frame(const Bytes& f) {
-    const unsigned command = f[frame::kCommandAt];
-    const std::size_t n = f.size() >= frame::kMinLength ? f.size() - frame::kMinLength : 0;
-    const std::uint8_t* d = f.data() + frame::kDataAt;
+    const unsigned command = f[wire::kCommandAt];
+    const std::size_t n = f.size() >= wire::kBareLength ? f.size() - wire::kBareLength : 0;
+    const std::uint8_t* d = f.data() + wire::kDataAt;
     const std::string code = format("0x%02X ", command);
     auto need = [&](std::size_t count, const char* what) -> std::string {
         return code + what + format(": %zu data bytes, %zu needed", n, count);
@@ -188,7 +189,7 @@ std::string describe_frame(const Bytes& f) {
 std::string describe_request(const Request& request) {
     switch (request.kind) {
         case RequestKind::frame:
-            if (request.bytes.size() <= frame::kCommandAt) {
+            if (request.bytes.size() <= wire::kCommandAt) {
                 return format("short frame (%zu bytes)", request.bytes.size());
             }
             return describe_frame(request.bytes);
@@ -201,12 +202,12 @@ std::string describe_request(const Request& request) {
 }
 
 std::string describe_header(const Request& request) {
-    if (request.kind != RequestKind::frame || request.bytes.size() <= frame::kLinkFlagAt) {
+    if (request.kind != RequestKind::frame || request.bytes.size() <= wire::kLinkAt) {
         return {};
     }
     const Bytes& f = request.bytes;
-    return format("to 0x%02X/0x%02X link %u", f[frame::kDeviceTypeAt], f[frame::kDeviceNumberAt],
-                  f[frame::kLinkFlagAt]);
+    return format("to 0x%02X/0x%02X link %u", f[wire::kTypeAt], f[wire::kNumberAt],
+                  f[wire::kLinkAt]);
 }
 
 }  // namespace kv::sim

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/frame.h"
+#include "sim/bytes.h"
 
 namespace kv::sim {
 

@@ -35,11 +35,11 @@ Handled ignored(std::string note) {
 }  // namespace
 
 Bytes build_route_reply(const MatrixDevice& device, Link link) {
-    std::array<std::uint8_t, route_reply::kLength - frame::kMinLength> data{};
+    WireFrame reply{device.type, device.number, link_flag_of(link), command::kRouteReadBack,
+                    Bytes(route_reply::kLength - wire::kBareLength, 0x00)};
     std::copy(device.routes.begin(), device.routes.end(),
-              data.begin() + (route_reply::kRoutesAt - frame::kDataAt));
-    return build_frame(device.type, device.number, link_flag_of(link), command::kRouteReadBack,
-                       data.data(), data.size());
+              reply.data.begin() + (route_reply::kRoutesAt - wire::kDataAt));
+    return encode_frame(reply);
 }
 
 std::string apply_routing_text(MatrixDevice& device, std::string_view text) {
@@ -92,11 +92,11 @@ Handled handle_request(MatrixDevice& device, const Request& request, Link link) 
                                     request.bytes.size());
         return ignored(apply_routing_text(device, text));
     }
-    const Bytes& f = request.bytes;
-    if (auto fault = frame_fault(f)) {
+    if (auto fault = frame_fault(request.bytes)) {
         return ignored(*fault);
     }
-    const std::uint8_t command = f[frame::kCommandAt];
+    const WireFrame f = *decode_frame(request.bytes);
+    const std::uint8_t command = f.command;
     // Discovery goes to everybody; the panel sends the route read-back with a
     // fixed 0x82 / 0x01 whatever the switcher's own number.
     if (command == command::kDiscovery) {
@@ -109,11 +109,10 @@ Handled handle_request(MatrixDevice& device, const Request& request, Link link) 
         return ignored("addressed to another device");
     }
     if (command == command::kSetIp) {
-        if (data_count(f) < device.ip_settings.size()) {
+        if (f.data.size() < device.ip_settings.size()) {
             return ignored("set-IP frame too short");
         }
-        std::copy_n(f.begin() + frame::kDataAt, device.ip_settings.size(),
-                    device.ip_settings.begin());
+        std::copy_n(f.data.begin(), device.ip_settings.size(), device.ip_settings.begin());
         return {};
     }
     return ignored("not a matrix switcher command");

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "protocol/frame.h"
 #include "sim/request.h"
+#include "sim/wire_frame.h"
 
 namespace kv::sim {
 

@@ -64,13 +64,13 @@ std::size_t needed_data(std::uint8_t command) {
     }
 }
 
-Handled apply_set_command(MultiviewerDevice& d, const Bytes& f) {
-    const std::uint8_t command = f[frame::kCommandAt];
-    const std::size_t n = data_count(f);
+Handled apply_set_command(MultiviewerDevice& d, const WireFrame& f) {
+    const std::uint8_t command = f.command;
+    const std::size_t n = f.data.size();
     if (n < needed_data(command)) {
         return ignored("too few data bytes");
     }
-    const std::uint8_t* data = f.data() + frame::kDataAt;
+    const std::uint8_t* data = f.data.data();
     switch (command) {
         case command::kSetLayout:
             d.window_count = data[0];
@@ -170,8 +170,9 @@ Bytes build_all_data_reply(const MultiviewerDevice& d, Link link) {
     put_window_bytes(reply, kUmdBackColorAt, d.umd_back_color);
     put_window_bytes(reply, kResolutionTextColorAt, d.resolution_text_color);
     put_window_bytes(reply, kResolutionBackColorAt, d.resolution_back_color);
-    return build_frame(d.type, d.number, link_flag_of(link), command::kGetAllData,
-                       reply.data() + frame::kDataAt, kLength - frame::kMinLength);
+    return encode_frame(
+        WireFrame{d.type, d.number, link_flag_of(link), command::kGetAllData,
+                  Bytes(reply.begin() + wire::kDataAt, reply.end() - wire::kTrailerLength)});
 }
 
 void restore_defaults(MultiviewerDevice& d) {
@@ -192,11 +193,11 @@ Handled handle_request(MultiviewerDevice& device, const Request& request, Link l
     if (request.kind == RequestKind::text) {
         return ignored("routing texts are for matrix switchers");
     }
-    const Bytes& f = request.bytes;
-    if (auto fault = frame_fault(f)) {
+    if (auto fault = frame_fault(request.bytes)) {
         return ignored(*fault);
     }
-    const std::uint8_t command = f[frame::kCommandAt];
+    const WireFrame f = *decode_frame(request.bytes);
+    const std::uint8_t command = f.command;
     if (command == command::kDiscovery) {
         return Handled{build_discovery_reply(device.type, device.number, device.name, link), {}};
     }

@@ -1,11 +1,11 @@
 #include "sim/request.h"
 
-#include "protocol/commands.h"
+#include "sim/wire_frame.h"
 
 namespace kv::sim {
 
 std::uint8_t link_flag_of(Link link) {
-    return link == Link::network ? link_flag::kNetwork : link_flag::kSerial;
+    return link == Link::network ? wire::kNetworkLink : wire::kSerialLink;
 }
 
 const char* link_name(Link link) {

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "protocol/frame.h"
+#include "sim/bytes.h"
 
 namespace kv::sim {
 

@@ -1,5 +1,7 @@
 #include "sim/stream_splitter.h"
 
+#include "sim/wire_frame.h"
+
 namespace kv::sim {
 namespace {
 
@@ -17,17 +19,17 @@ Verdict frame_at(const Bytes& b, std::size_t at, std::size_t& length) {
     const std::size_t n = b.size();
     if (at + 1 >= n)
         return Verdict::incomplete;
-    if (b[at + 1] != frame::kSync1)
+    if (b[at + 1] != wire::kSync1)
         return Verdict::not_here;
     if (at + 3 >= n)
         return Verdict::incomplete;
-    const std::size_t declared = b[at + 2] + 256u * b[at + 3];
-    if (declared < frame::kMinLength || declared > StreamSplitter::kMaxFrame) {
+    const std::size_t declared = b[at + wire::kLengthAt] + 256u * b[at + wire::kLengthAt + 1];
+    if (declared < wire::kBareLength || declared > StreamSplitter::kMaxFrame) {
         return Verdict::not_here;
     }
     if (at + declared > n)
         return Verdict::incomplete;
-    if (b[at + declared - 1] != frame::kEnd)
+    if (b[at + declared - 1] != wire::kEnd)
         return Verdict::not_here;
     length = declared;
     return Verdict::complete;
@@ -67,7 +69,7 @@ std::vector<Request> StreamSplitter::feed(const std::uint8_t* bytes, std::size_t
         std::size_t length = 0;
         Verdict verdict = Verdict::not_here;
         RequestKind kind = RequestKind::frame;
-        if (b == frame::kSync0) {
+        if (b == wire::kSync0) {
             verdict = frame_at(buffer_, i, length);
         } else if (starts_text(b)) {
             verdict = text_at(buffer_, i, length);

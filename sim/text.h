@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "protocol/frame.h"
+#include "sim/bytes.h"
 
 namespace kv::sim {
 

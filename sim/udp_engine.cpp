@@ -12,6 +12,7 @@
 #include "protocol/commands.h"
 #include "protocol/ipv4_text.h"
 #include "sim/stream_splitter.h"
+#include "sim/wire_frame.h"
 
 namespace kv::sim {
 namespace {
@@ -30,8 +31,8 @@ std::string errno_text(const char* what, std::uint32_t address, std::uint16_t po
 }
 
 bool is_discovery(const Request& request) {
-    return request.kind == RequestKind::frame && request.bytes.size() > frame::kCommandAt &&
-           request.bytes[frame::kCommandAt] == command::kDiscovery;
+    return request.kind == RequestKind::frame && request.bytes.size() > wire::kCommandAt &&
+           request.bytes[wire::kCommandAt] == command::kDiscovery;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "multiview/multiview_record.h"
-#include "support/utf_text.h"
+#include "support/utf8.h"
 
 namespace kv::backup {
 namespace {
@@ -117,7 +117,7 @@ const char* on_off_text(int value) {
 }
 
 std::string quoted(std::u16string_view text) {
-    return "\"" + utf8_of_utf16(text) + "\"";
+    return "\"" + utf16_to_utf8(text) + "\"";
 }
 
 }  // namespace kv::backup

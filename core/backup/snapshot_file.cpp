@@ -10,7 +10,7 @@
 
 #include "backup/field_text.h"
 #include "support/file_path.h"
-#include "support/utf_text.h"
+#include "support/utf8.h"
 
 namespace kv::backup {
 namespace {
@@ -166,7 +166,7 @@ public:
             fail(std::string("\"") + name + "\" must be a text, not " + j->dump());
             return std::nullopt;
         }
-        const auto text = utf16_of_utf8(j->get<std::string>());
+        const auto text = utf8_to_utf16(j->get<std::string>());
         if (!text) {
             fail(std::string("\"") + name + "\" is not valid UTF-8");
             return std::nullopt;
@@ -356,7 +356,7 @@ std::string multiview_snapshot_json(const MultiviewSnapshot& s) {
         OrderedJson entry;
         entry["window"] = k + 1;
         entry["source"] = w.source;
-        entry["umd_text"] = utf8_of_utf16(w.umd_text);
+        entry["umd_text"] = utf16_to_utf8(w.umd_text);
         entry["umd_text_color"] = colour_value(w.umd_text_color);
         entry["umd_back_color"] = colour_value(w.umd_back_color);
         entry["resolution_text_color"] = colour_value(w.resolution_text_color);

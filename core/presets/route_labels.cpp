@@ -4,7 +4,7 @@
 
 #include "multiview/multiview_codec.h"
 #include "multiview/multiview_record.h"
-#include "support/utf_text.h"
+#include "support/utf8.h"
 
 namespace kv::presets {
 
@@ -25,7 +25,7 @@ std::optional<std::u16string> label_text(const InputNames& names, std::uint8_t i
     if (input < 1 || input > names.size()) {
         return std::nullopt;
     }
-    auto text = utf16_of_utf8(names[input - 1u]);
+    auto text = utf8_to_utf16(names[input - 1u]);
     if (!text) {
         return std::nullopt;
     }

@@ -5,8 +5,19 @@
 namespace kv {
 namespace {
 
-// Length of the sequence a lead byte opens and the bits it carries; 0 for a
-// byte that cannot lead.
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool is_high_surrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool is_low_surrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// Length of the sequence a lead byte opens; 0 for a byte that cannot lead (a
+// continuation byte, C0 and C1, which could only start overlong forms, and F5
+// and up, which would pass U+10FFFF).
 int sequence_length(std::uint8_t lead) {
     if (lead < 0x80) {
         return 1;
@@ -21,6 +32,22 @@ int sequence_length(std::uint8_t lead) {
         return 4;
     }
     return 0;
+}
+
+void append_utf16(std::u16string& out, char32_t c) {
+    if (c < 0x10000) {
+        out += static_cast<char16_t>(c);
+        return;
+    }
+    const char32_t v = c - 0x10000;
+    out += static_cast<char16_t>(0xD800 + (v >> 10));
+    out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+}
+
+}  // namespace
+
+bool is_surrogate(char32_t code_point) {
+    return is_high_surrogate(code_point) || is_low_surrogate(code_point);
 }
 
 void append_utf8(std::string& out, char32_t c) {
@@ -41,7 +68,14 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-}  // namespace
+char32_t next_code_point(std::u16string_view text, std::size_t& at) {
+    const char32_t unit = text[at++];
+    if (is_high_surrogate(unit) && at < text.size() && is_low_surrogate(text[at])) {
+        const char32_t low = text[at++];
+        return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    }
+    return unit;
+}
 
 std::optional<std::u16string> utf8_to_utf16(std::string_view text) {
     std::u16string out;
@@ -62,16 +96,10 @@ std::optional<std::u16string> utf8_to_utf16(std::string_view text) {
             c = (c << 6) | (next & 0x3F);
         }
         const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
-        if (overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+        if (overlong || is_surrogate(c) || c > 0x10FFFF) {
             return std::nullopt;
         }
-        if (c >= 0x10000) {
-            const char32_t v = c - 0x10000;
-            out += static_cast<char16_t>(0xD800 + (v >> 10));
-            out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
+        append_utf16(out, c);
         i += static_cast<std::size_t>(length);
     }
     return out;
@@ -80,16 +108,9 @@ std::optional<std::u16string> utf8_to_utf16(std::string_view text) {
 std::string utf16_to_utf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        const bool high = c >= 0xD800 && c <= 0xDBFF;
-        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;  // a lone half of a pair
-        }
-        append_utf8(out, c);
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = next_code_point(text, i);
+        append_utf8(out, is_surrogate(c) ? kReplacement : c);
     }
     return out;
 }

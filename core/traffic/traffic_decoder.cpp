@@ -9,6 +9,7 @@
 #include "multiview/multiview_record.h"
 #include "protocol/commands.h"
 #include "protocol/frame.h"
+#include "support/utf8.h"
 
 namespace kv::traffic {
 namespace {
@@ -31,24 +32,6 @@ std::string hex4(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
     return text;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // A character of a quoted value: control characters, quotes and backslashes
@@ -75,17 +58,14 @@ std::string quoted_bytes(const std::string& bytes) {
 
 std::string quoted_utf16(const std::u16string& text) {
     std::string out = "\"";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = next_code_point(text, i);
+        // The log shows exactly which half of a pair came alone.
+        if (is_surrogate(c)) {
             out += "\\u" + hex4(static_cast<unsigned>(c));
-            continue;
+        } else {
+            append_quoted_char(out, c);
         }
-        append_quoted_char(out, c);
     }
     return out + "\"";
 }

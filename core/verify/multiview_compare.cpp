@@ -4,6 +4,7 @@
 
 #include "multiview/multiview_read_back.h"
 #include "multiview/multiview_record.h"
+#include "support/utf8.h"
 #include "verify/take_events.h"
 
 namespace kv {
@@ -42,33 +43,6 @@ std::string colour_text(int index) {
 
 std::string source_text(int source) {
     return source == 0 ? "none" : "SDI " + std::to_string(source);
-}
-
-std::string utf8_of(const std::u16string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 struct UnitField {
@@ -127,7 +101,8 @@ std::vector<MultiviewDifference> multiview_differences(const MultiviewSnapshot& 
                 {"source", k, source_text(expected.sources[w]), source_text(reported.sources[w])});
         }
         if (expected.umd[w] != reported.umd[w]) {
-            out.push_back({"umd text", k, utf8_of(expected.umd[w]), utf8_of(reported.umd[w])});
+            out.push_back(
+                {"umd text", k, utf16_to_utf8(expected.umd[w]), utf16_to_utf8(reported.umd[w])});
         }
         for (const WindowField& f : kColourFields) {
             const int want = expected.record[f.at + w];

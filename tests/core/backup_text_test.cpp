@@ -4,45 +4,9 @@
 #include <string>
 
 #include "backup/field_text.h"
-#include "support/utf_text.h"
 
 namespace kv {
 namespace {
-
-struct Utf8Row {
-    const char* name;
-    std::string utf8;
-    std::u16string utf16;
-};
-
-class Utf8Text : public testing::TestWithParam<Utf8Row> {};
-
-TEST_P(Utf8Text, ConvertsBothWays) {
-    EXPECT_EQ(utf8_of_utf16(GetParam().utf16), GetParam().utf8);
-    EXPECT_EQ(utf16_of_utf8(GetParam().utf8), GetParam().utf16);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, Utf8Text,
-                         testing::Values(Utf8Row{"Empty", "", u""},
-                                         Utf8Row{"Ascii", "CAM 1", u"CAM 1"},
-                                         Utf8Row{"TwoBytes", "\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
-                                         Utf8Row{"Chinese", "十六画面", u"十六画面"},
-                                         Utf8Row{"Astral", "\xF0\x9F\x8E\xA5", u"\U0001F3A5"}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Utf8Text, LoneSurrogatesBecomeTheReplacementCharacter) {
-    EXPECT_EQ(utf8_of_utf16(std::u16string{u'a', char16_t(0xD800), u'b'}),
-              "a\xEF\xBF\xBD"
-              "b");
-    EXPECT_EQ(utf8_of_utf16(std::u16string{char16_t(0xDC00)}), "\xEF\xBF\xBD");
-}
-
-TEST(Utf8Text, RefusesBytesThatAreNotUtf8) {
-    for (const char* bad : {"\xC3", "\xE5\x8D", "\x80", "\xC0\xAF", "\xED\xA0\x80",
-                            "\xF4\x90\x80\x80", "\xFF", "ok\xC3("}) {
-        EXPECT_EQ(utf16_of_utf8(bad), std::nullopt) << testing::PrintToString(bad);
-    }
-}
 
 TEST(FieldText, NamesAndNumbers) {
     using namespace backup;

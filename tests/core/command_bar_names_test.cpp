@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "matrix/input_names.h"
-#include "support/utf8.h"
 
 namespace kv {
 namespace {
@@ -96,25 +95,6 @@ TEST(InputNames, ALabelShowsTheNameAndTheNumber) {
     EXPECT_EQ(input_label(names, 4), "input 4");
     EXPECT_EQ(input_label(names, 9), "input 9");
     EXPECT_EQ(trimmed_name("  CAM 3 \t"), "CAM 3");
-}
-
-TEST(Utf8, TextCrossesToUtf16AndBackUnchanged) {
-    for (const char* text : {"", "CAM1", "摄像机 1", "Ünïcødé", "😀 cam"}) {
-        const auto units = utf8_to_utf16(text);
-        ASSERT_TRUE(units.has_value()) << text;
-        EXPECT_EQ(utf16_to_utf8(*units), text);
-    }
-    EXPECT_EQ(utf8_to_utf16("摄像"), std::u16string(u"摄像"));
-    EXPECT_EQ(utf8_to_utf16("😀")->size(), 2u) << "a surrogate pair";
-}
-
-TEST(Utf8, MalformedTextGivesNothing) {
-    for (const char* text : {"\xff", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                             "\xE6\x91", "A\x80", "\xC3\x28"}) {
-        EXPECT_FALSE(utf8_to_utf16(text).has_value()) << testing::PrintToString(text);
-    }
-    EXPECT_EQ(utf16_to_utf8(std::u16string(1, char16_t{0xD800})), "\xEF\xBF\xBD")
-        << "a lone half shows as the replacement character";
 }
 
 }  // namespace

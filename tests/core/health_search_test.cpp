@@ -7,6 +7,7 @@
 #include "health/device_roster.h"
 #include "sim/faults.h"
 #include "support/memory_links.h"
+#include "support/recording_search_view.h"
 #include "support/sim_faults.h"
 
 namespace kv {
@@ -14,20 +15,6 @@ namespace {
 
 constexpr std::uint32_t kSwitcherAddress = 0x0A000005;  // 10.0.0.5
 constexpr std::uint32_t kUnitAddress = 0x0A000007;      // 10.0.0.7
-
-class Listed final : public SearchView {
-public:
-    void close_page() override {}
-    bool list_has_entries() override { return !entries.empty(); }
-    void clear_list() override { entries.clear(); }
-    void insert_entry(int position, const std::string& text) override {
-        entries.insert(entries.begin() + position, text);
-    }
-    void show_status(const std::string&) override {}
-    void select_first_entry() override {}
-    void open_device_page() override {}
-    std::vector<std::string> entries;
-};
 
 class SearchWithExtras : public testing::Test, protected test::MemoryRig {
 protected:
@@ -39,7 +26,7 @@ protected:
         unit->set_faults(test::delayed(70));
         network.attach(unit, kUnitAddress);
     }
-    Listed view;
+    test::RecordingSearchView view;
 };
 
 TEST_F(SearchWithExtras, MultiviewersOnTheLanAreDroppedUnlessTheOperatorAsks) {
@@ -77,8 +64,7 @@ TEST_F(SearchWithExtras, SwitchersComeFirstWhicheverAnswersFirst) {
 // the search reads nothing past them (found by the discovery fuzz target).
 TEST_F(SearchWithExtras, ATinyFrameLikeDatagramIsNoReply) {
     for (const Bytes& tiny : {Bytes{0xA5, 0x6C, 0xAE}, Bytes{0xA5, 0x6C, 0x05, 0x00, 0xAE}}) {
-        network.deliver_at(clock.now_us() + 5'000,
-                           {Bytes(tiny), Ipv4Endpoint{0x0A000009, 7000}});
+        network.deliver_at(clock.now_us() + 5'000, {Bytes(tiny), Ipv4Endpoint{0x0A000009, 7000}});
     }
     EXPECT_EQ(network_search(state, services, view), 1);
     EXPECT_EQ(view.entries, std::vector<std::string>{"MATRIX_10.0.0.5"});

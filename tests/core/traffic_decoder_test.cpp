@@ -71,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                    " 44 64 CF 50 3A 67 00 4E B5 04 AE",
                    "UMD text: window=5 text=\"\xE6\x91\x84\xE5\x83\x8F\xE6\x9C\xBA\xE4\xB8\x80\""
                    " device=A1/01 link=1", 0},
+        // U+1F600 as its pair, then the low half of a pair alone: shown as it came.
+        DecodeCase{"A56C2200_A10101_1E05_3DD800DE00DC_CC04AE",
+                   "A5 6C 22 00 A1 01 01 00 00 00 00 00 00 00 00 00 1E 05 01 00 01 00 01 00 01"
+                   " 3D D8 00 DE 00 DC CC 04 AE",
+                   "UMD text: window=5 text=\"\xF0\x9F\x98\x80\\uDC00\" device=A1/01 link=1", 0},
         DecodeCase{"A56C1C00_000000_1E03_Empty_5201AE",
                    "A5 6C 1C 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 03 01 00 01 00 01 00 01"
                    " 52 01 AE",

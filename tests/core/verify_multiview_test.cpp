@@ -62,6 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Change{"UmdTextInChinese",
                            [](MultiviewSnapshot& s) { s.umd[15] = u"机位"; },
                            {{"umd text", 16, "CAM P", "机位"}}},
+                    // Half a pair the unit reports alone still gives a text that can be
+                    // written out.
+                    Change{"UmdTextWithALoneHalfOfAPair",
+                           [](MultiviewSnapshot& s) { s.umd[0] += char16_t{0xD83D}; },
+                           {{"umd text", 1, "CAM A", "CAM A\xEF\xBF\xBD"}}},
                     Change{"ColoursPerWindowInWindowOrder",
                            [](MultiviewSnapshot& s) {
                                s.record[mv::ventalis_resolution_back_color + 1] = 15;

@@ -9,6 +9,7 @@
 #include "multiview/multiview_read_back.h"
 #include "sim/faults.h"
 #include "support/memory_links.h"
+#include "support/recording_search_view.h"
 #include "support/sim_faults.h"
 
 // A port that never goes quiet (a flood, another panel, a chatty device) must
@@ -20,20 +21,6 @@ namespace {
 constexpr std::uint32_t kSwitcherAddress = 0x0A000005;  // 10.0.0.5
 constexpr std::uint32_t kUnitAddress = 0x0A000007;      // 10.0.0.7
 constexpr std::uint32_t kStranger = 0x0A000063;         // 10.0.0.99
-
-class ListOnly final : public SearchView {
-public:
-    void close_page() override {}
-    bool list_has_entries() override { return !entries.empty(); }
-    void clear_list() override { entries.clear(); }
-    void insert_entry(int position, const std::string& text) override {
-        entries.insert(entries.begin() + position, text);
-    }
-    void show_status(const std::string&) override {}
-    void select_first_entry() override {}
-    void open_device_page() override {}
-    std::vector<std::string> entries;
-};
 
 class NoPictures final : public MatrixView {
 public:
@@ -60,7 +47,7 @@ TEST_F(WaitBounds, TheSearchEndsOnTimeAndStillListsTheSwitcherThatAnswered) {
     switcher->set_faults(test::delayed(5));
     network.attach(switcher, kSwitcherAddress);
     flood_from(kStranger);
-    ListOnly view;
+    test::RecordingSearchView view;
 
     EXPECT_EQ(network_search(state, services, view), 1);
 

@@ -21,6 +21,7 @@
 #include "protocol/frame.h"
 #include "protocol/ipv4_text.h"
 #include "support/memory_links.h"
+#include "support/recording_search_view.h"
 #include "support/trace.h"
 
 namespace {
@@ -58,29 +59,6 @@ void check_names(const std::uint8_t* reply, std::size_t length) {
     KV_FUZZ_CHECK(!serial || *serial == names.back());
 }
 
-// The window's side of a search, recorded.
-class RecordingView final : public SearchView {
-public:
-    struct Entry {
-        int position;
-        std::string text;
-        friend bool operator==(const Entry&, const Entry&) = default;
-    };
-    void close_page() override {}
-    bool list_has_entries() override { return !entries.empty(); }
-    void clear_list() override { entries.clear(); }
-    void insert_entry(int position, const std::string& text) override {
-        entries.push_back({position, text});
-    }
-    void show_status(const std::string& text) override { status = text; }
-    void select_first_entry() override {}
-    void open_device_page() override { ++pages_opened; }
-
-    std::vector<Entry> entries;
-    std::string status;
-    int pages_opened = 0;
-};
-
 std::uint32_t sender_of(std::size_t index) {
     return 0x0A000001u + static_cast<std::uint32_t>(index);  // 10.0.0.1, 10.0.0.2, ...
 }
@@ -93,13 +71,13 @@ bool is_listed(const fuzz::Span& d) {
 
 void search_network(const std::vector<fuzz::Span>& datagrams) {
     test::MemoryRig rig;
-    RecordingView view;
+    test::RecordingSearchView view;
     rig.state.m_eState = kModeNetwork;
     const std::int64_t t0_us = rig.clock.now_us();
 
     // What the search must list: every name of every reply that arrived in its
     // window, in arrival order, while the list has room.
-    std::vector<RecordingView::Entry> expected;
+    std::vector<test::RecordingSearchView::Insert> expected;
     std::vector<std::pair<std::uint32_t, std::uint8_t>> records;  // address, number
     for (std::size_t i = 0; i < datagrams.size(); ++i) {
         const std::int64_t at_us = t0_us + 7000 * static_cast<std::int64_t>(i) + 500;
@@ -124,12 +102,13 @@ void search_network(const std::vector<fuzz::Span>& datagrams) {
     KV_FUZZ_CHECK(rig.clock.now_us() - t0_us <= (kSearchWindowMs + 60) * 1000);
     KV_FUZZ_CHECK(view.pages_opened == 1);
     if (records.empty()) {
-        KV_FUZZ_CHECK((view.entries == std::vector<RecordingView::Entry>{{0, kNoDeviceEntry}}));
+        KV_FUZZ_CHECK(
+            (view.inserts == std::vector<test::RecordingSearchView::Insert>{{0, kNoDeviceEntry}}));
         KV_FUZZ_CHECK(view.status == kNoDeviceStatus);
         KV_FUZZ_CHECK(rig.state.m_device_index == -1);
         return;
     }
-    KV_FUZZ_CHECK(view.entries == expected);
+    KV_FUZZ_CHECK(view.inserts == expected);
     KV_FUZZ_CHECK(view.status == connected_status(count));
     KV_FUZZ_CHECK(rig.state.m_device_index == 0);
     for (std::size_t k = 0; k < records.size(); ++k) {
@@ -163,7 +142,7 @@ std::size_t heads_in(const std::vector<std::uint8_t>& stream) {
 
 void search_serial(const std::vector<fuzz::Span>& chunks) {
     test::MemoryRig rig;
-    RecordingView view;
+    test::RecordingSearchView view;
     rig.state.m_eState = kModeSerial;
     rig.state.m_comm.open_port("memory", 115200);
     const std::int64_t t0_us = rig.clock.now_us();
@@ -182,12 +161,13 @@ void search_serial(const std::vector<fuzz::Span>& chunks) {
     KV_FUZZ_CHECK(view.pages_opened == 1);
     if (count == 1) {
         const std::string& name = rig.state.m_serial_device_name;
-        KV_FUZZ_CHECK((view.entries == std::vector<RecordingView::Entry>{{0, name}}));
+        KV_FUZZ_CHECK((view.inserts == std::vector<test::RecordingSearchView::Insert>{{0, name}}));
         KV_FUZZ_CHECK(view.status == connected_status(1));
         // The name came off the line, from a discovery reply.
         KV_FUZZ_CHECK(stream_names(stream, name));
     } else {
-        KV_FUZZ_CHECK((view.entries == std::vector<RecordingView::Entry>{{0, kNoDeviceEntry}}));
+        KV_FUZZ_CHECK(
+            (view.inserts == std::vector<test::RecordingSearchView::Insert>{{0, kNoDeviceEntry}}));
         KV_FUZZ_CHECK(view.status == kNoDeviceStatus);
     }
 

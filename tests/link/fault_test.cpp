@@ -22,6 +22,7 @@
 #include "support/loopback_rig.h"
 #include "support/pty_pair.h"
 #include "support/raw_udp.h"
+#include "support/recording_search_view.h"
 
 // Faults of the outside world on the real transports: a local port held by
 // another program, a serial adapter pulled out in the middle of a read-back,
@@ -48,20 +49,6 @@ std::int64_t thread_cpu_ms() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
-class ListOnly final : public SearchView {
-public:
-    void close_page() override {}
-    bool list_has_entries() override { return !entries.empty(); }
-    void clear_list() override { entries.clear(); }
-    void insert_entry(int position, const std::string& text) override {
-        entries.insert(entries.begin() + position, text);
-    }
-    void show_status(const std::string&) override {}
-    void select_first_entry() override {}
-    void open_device_page() override {}
-    std::vector<std::string> entries;
-};
-
 class Faults : public testing::Test, protected test::LoopbackRig {};
 
 TEST_F(Faults, APortHeldElsewhereStopsSearchAndCommandsUntilItIsFree) {
@@ -73,7 +60,7 @@ TEST_F(Faults, APortHeldElsewhereStopsSearchAndCommandsUntilItIsFree) {
     auto holder = std::make_unique<QUdpSocket>();
     ASSERT_TRUE(holder->bind(QHostAddress(QHostAddress::AnyIPv4), services.udp.local_port,
                              QAbstractSocket::DontShareAddress));
-    ListOnly view;
+    test::RecordingSearchView view;
     EXPECT_EQ(network_search(state, services, view), 0);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Create socket err");

@@ -17,6 +17,7 @@
 #include "sim/frame_rules.h"
 #include "support/loopback_rig.h"
 #include "support/raw_udp.h"
+#include "support/recording_search_view.h"
 
 // The search under load on real loopback sockets: many switchers and a great
 // deal of junk at once, a burst that lands before the panel reads, and a
@@ -32,21 +33,6 @@ constexpr int kGoodDevices = 128;
 constexpr int kJunkDatagrams = 10000;
 // Scheduling on a busy two-core machine; the bound itself is the search's.
 constexpr std::int64_t kLoadSlackMs = 1500;
-
-class ListOnly final : public SearchView {
-public:
-    void close_page() override {}
-    bool list_has_entries() override { return !entries.empty(); }
-    void clear_list() override { entries.clear(); }
-    void insert_entry(int position, const std::string& text) override {
-        entries.insert(entries.begin() + position, text);
-    }
-    void show_status(const std::string& text) override { status = text; }
-    void select_first_entry() override {}
-    void open_device_page() override {}
-    std::vector<std::string> entries;
-    std::string status;
-};
 
 std::uint32_t good_address(int k) {
     return 0x7F000001u + static_cast<std::uint32_t>(k);  // 127.0.0.(k+1)
@@ -169,7 +155,7 @@ protected:
 
     std::set<std::string> listed() const { return {view_.entries.begin(), view_.entries.end()}; }
 
-    ListOnly view_;
+    test::RecordingSearchView view_;
     int found_ = 0;
     std::unique_ptr<RawUdp> listener_;
     // What the far side's thread shares with the test; it outlives the test body.

@@ -6,12 +6,14 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "multiview/multiview_record.h"
 #include "multiview/umd_page.h"
 #include "multiview_page_support.h"
+#include "support/recorders.h"
 
 namespace kv::ui {
 namespace {
@@ -289,6 +291,27 @@ TEST_F(MultiviewUmdPage, EscDoesNothingAndThePageStays) {
     EXPECT_EQ(state.m_umd_string[6], u"SDI 7");
     EXPECT_EQ(page()->umd_string_index(), -1);
     EXPECT_EQ(requests(), std::vector<std::string>{kSerialReadBack});
+}
+
+// Esc leaves the line every page's filter writes for it, once; an Enter the page
+// takes for a box leaves none.
+TEST_F(MultiviewUmdPage, EscWritesTheEscLineOnceAndEnterInABoxNone) {
+    const std::string esc_line = " mian  esc  \n";
+    open_page();
+    type_over(box(3), "CAM3");
+    for (QWidget* target : {static_cast<QWidget*>(box(3)), static_cast<QWidget*>(page())}) {
+        kv::test::TraceCapture traces;
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_EQ(traces.lines(), std::vector<std::string>{esc_line})
+            << target->objectName().toStdString();
+    }
+
+    kv::test::TraceCapture traces;
+    QTest::keyClick(box(3), Qt::Key_Return);
+    ASSERT_TRUE(log_reaches(2));
+    const std::vector<std::string> lines = traces.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), esc_line), 0);
+    EXPECT_EQ(state.m_umd_string[2], u"CAM3");
 }
 
 // The operator's key goes to the focused box through the main window and the

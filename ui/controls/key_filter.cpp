@@ -8,8 +8,35 @@
 
 namespace kv::ui {
 
-EnterEscapeFilter::EnterEscapeFilter(QWidget* window, const char* trace_line)
-    : QObject(window), window_(window), trace_line_(trace_line) {
+namespace {
+
+constexpr char kKeepsKeys[] = "kv_keeps_enter_and_escape";
+
+// Whether `widget`, or a page around it inside `window`, has a filter of its own
+// that takes Enter.
+bool inside_page_that_keeps_keys(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* w = widget; w != nullptr && w != window; w = w->parentWidget()) {
+        if (w->property(kKeepsKeys).toBool()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool is_enter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+EnterEscapeFilter::EnterEscapeFilter(QWidget* window, const char* trace_line, EnterTaker take_enter)
+    : QObject(window),
+      window_(window),
+      trace_line_(trace_line),
+      take_enter_(std::move(take_enter)) {
+    if (take_enter_) {
+        window->setProperty(kKeepsKeys, true);
+    }
     watch(window);
 }
 
@@ -20,26 +47,6 @@ void EnterEscapeFilter::watch(QObject* object) {
             watch(child);
         }
     }
-}
-
-namespace {
-
-constexpr char kKeepsKeys[] = "kv_keeps_enter_and_escape";
-
-// Whether `widget`, or a page around it inside `window`, handles the keys itself.
-bool inside_page_that_keeps_keys(const QWidget* widget, const QWidget* window) {
-    for (const QWidget* w = widget; w != nullptr && w != window; w = w->parentWidget()) {
-        if (w->property(kKeepsKeys).toBool()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-void EnterEscapeFilter::keeps_enter_and_escape(QWidget* page) {
-    page->setProperty(kKeepsKeys, true);
 }
 
 bool EnterEscapeFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -61,7 +68,11 @@ bool EnterEscapeFilter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+    if (is_enter(key) && take_enter_) {
+        take_enter_(static_cast<QWidget*>(watched));
+        return true;
+    }
+    if (is_enter(key) || key == Qt::Key_Escape) {
         if (trace_line_) {
             trace("%s", trace_line_);
         }

@@ -1,8 +1,6 @@
 #include "multiview/umd_page.h"
 
-#include <QChildEvent>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -18,7 +16,6 @@
 #include "multiview/multiview_record.h"
 #include "multiview/sub_page.h"
 #include "multiview/umd_ops.h"
-#include "support/trace.h"
 
 namespace kv::ui {
 
@@ -91,20 +88,15 @@ std::u16string to_u16(const QString& text) {
                           static_cast<std::size_t>(text.size()));
 }
 
-bool is_enter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 }  // namespace
 
 CClass_16view_umd::CClass_16view_umd(MainState& state, Services& services, PreviewScreen& preview,
                                      QWidget* frame)
     : QWidget(frame), state_(state), services_(services), preview_(preview) {
     set_up_sub_page(this, "umd_page");
-    // Enter confirms a text here, so the frame's key filter must leave it to the
-    // page; this page's own filter still keeps both keys from going further.
-    EnterEscapeFilter::keeps_enter_and_escape(this);
-    watch(this);
+    // Enter confirms a text here: the page's filter hands it over, and the frame's
+    // filter leaves both keys to the page's.
+    new EnterEscapeFilter(this, " mian  esc  \n", [this](QWidget* target) { on_enter(target); });
     create_controls();
 
     for (int k = 1; k <= mv::kWindows; ++k) {
@@ -150,45 +142,6 @@ void CClass_16view_umd::create_controls() {
         edit->setValidator(m_umd_limits[i]);
         m_umd_edits[i] = edit;
     }
-}
-
-// The page's filter sees every key for the page and its controls, those added
-// later included.
-void CClass_16view_umd::watch(QObject* object) {
-    object->installEventFilter(this);
-    for (QObject* child : object->children()) {
-        if (child->isWidgetType()) {
-            watch(child);
-        }
-    }
-}
-
-bool CClass_16view_umd::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ChildAdded) {
-        QObject* child = static_cast<QChildEvent*>(event)->child();
-        if (child->isWidgetType()) {
-            watch(child);
-        }
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
-        return false;
-    }
-    auto* target = static_cast<QWidget*>(watched);
-    // An open drop-down list is a window of its own and keeps Enter and Esc.
-    if (target->window() != window()) {
-        return false;
-    }
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (is_enter(key)) {
-        on_enter(target);
-        return true;
-    }
-    if (key == Qt::Key_Escape) {
-        trace(" mian  esc  \n");
-        return true;
-    }
-    return false;
 }
 
 void CClass_16view_umd::on_enter(QWidget* target) {

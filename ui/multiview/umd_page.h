@@ -21,7 +21,8 @@ class UmdTextLimit;
 
 // The multiviewer's sub-page for the UMD texts of the sixteen windows and the UMD display.
 // A text goes to the unit when the operator confirms its box with Enter; the
-// page acts on Enter and Esc itself, before the frame around it would swallow them.
+// page's key filter hands Enter to it, and the frame around it leaves the keys
+// to that filter.
 class CClass_16view_umd : public QWidget {
     Q_OBJECT
 
@@ -48,11 +49,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void create_controls();
-    void watch(QObject* object);
 
     MainState& state_;
     Services& services_;
