@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/main_state.h"
-#include "app/services.h"
+#include "ports/services.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
 #include "ports/clock.h"

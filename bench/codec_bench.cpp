@@ -6,7 +6,7 @@
 #include <random>
 
 #include "app/main_state.h"
-#include "multiview/multiview_codec.h"
+#include "protocol/multiview_codec.h"
 #include "multiview/multiview_state.h"
 #include "protocol/frame.h"
 #include "sim/multiviewer_device.h"

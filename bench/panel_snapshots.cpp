@@ -12,7 +12,7 @@
 #include "app/main_state.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
-#include "app/services.h"
+#include "ports/services.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
 #include "multiview/multiview_page.h"

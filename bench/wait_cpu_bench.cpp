@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "bench_rig.h"
-#include "devices/device_search.h"
+#include "app/device_search.h"
 #include "multiview/multiview_read_back.h"
 #include "support/pty_pair.h"
 #include "support/trace.h"

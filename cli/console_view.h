@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/device_search.h"
+#include "app/device_search.h"
 #include "ports/operator_messages.h"
 
 namespace kv::cli {

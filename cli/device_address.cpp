@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "devices/device_search.h"
+#include "app/device_search.h"
 #include "exit_codes.h"
 #include "link/qt_serial_port.h"
 #include "protocol/commands.h"

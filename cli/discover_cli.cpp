@@ -3,7 +3,7 @@
 
 #include "command.h"
 #include "device_address.h"
-#include "devices/device_search.h"
+#include "app/device_search.h"
 #include "exit_codes.h"
 
 namespace kv::cli {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/main_state.h"
-#include "app/services.h"
+#include "ports/services.h"
 #include "console_view.h"
 #include "link/qt_udp_socket.h"
 #include "ports/clock.h"

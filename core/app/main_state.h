@@ -7,9 +7,9 @@
 
 #include "app/panel_extras.h"
 #include "devices/device_record.h"
-#include "link/serial_link.h"
-#include "link/serial_rx.h"
-#include "matrix/input_names.h"
+#include "session/serial_link.h"
+#include "session/serial_rx.h"
+#include "state/input_names.h"
 #include "ports/datagram_socket.h"
 #include "ports/ipv4_endpoint.h"
 #include "protocol/frame.h"

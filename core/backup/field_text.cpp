@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 #include "support/utf8.h"
 
 namespace kv::backup {

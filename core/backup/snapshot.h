@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/main_state.h"
-#include "matrix/matrix_texts.h"
-#include "multiview/multiview_record.h"
+#include "protocol/matrix_texts.h"
+#include "protocol/multiview_record.h"
 
 namespace kv::backup {
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "backup/field_text.h"
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 
 namespace kv::backup {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 
 namespace kv {
 

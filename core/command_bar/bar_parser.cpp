@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 #include "support/plain_text.h"
 #include "support/utf8.h"
 

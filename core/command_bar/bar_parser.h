@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "command_bar/bar_command.h"
-#include "matrix/input_names.h"
+#include "state/input_names.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/main_state.h"
-#include "app/services.h"
+#include "ports/services.h"
 #include "command_bar/bar_command.h"
 #include "matrix/matrix_view.h"
 #include "multiview/layout_page.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/main_state.h"
-#include "app/services.h"
+#include "ports/services.h"
 #include "protocol/frame.h"
 
 namespace kv {

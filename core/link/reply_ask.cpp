@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "link/serial_rx.h"
+#include "session/serial_rx.h"
 #include "link/udp_link.h"
 
 namespace kv {

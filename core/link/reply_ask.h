@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "app/main_state.h"
-#include "app/services.h"
+#include "ports/services.h"
 #include "ports/datagram_socket.h"
 #include "protocol/frame.h"
 

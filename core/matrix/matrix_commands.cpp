@@ -5,7 +5,7 @@
 
 #include "link/device_road.h"
 #include "matrix/matrix_rules.h"
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 #include "support/trace.h"
 #include "verify/verified_take.h"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "app/main_state.h"
-#include "app/services.h"
+#include "ports/services.h"
 #include "matrix/matrix_view.h"
 
 namespace kv {

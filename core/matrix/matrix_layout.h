@@ -3,7 +3,7 @@
 #include <array>
 
 #include "app/design_scale.h"
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 
 namespace kv {
 

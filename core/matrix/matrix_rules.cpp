@@ -1,6 +1,6 @@
 #include "matrix/matrix_rules.h"
 
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 #include "support/trace.h"
 
 namespace kv {

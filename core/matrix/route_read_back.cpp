@@ -2,8 +2,8 @@
 
 #include "link/reply_ask.h"
 #include "matrix/matrix_rules.h"
-#include "matrix/matrix_texts.h"
-#include "matrix/route_reply.h"
+#include "protocol/matrix_texts.h"
+#include "protocol/route_reply.h"
 #include "support/trace.h"
 
 namespace kv {

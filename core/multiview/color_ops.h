@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/main_state.h"
-#include "app/services.h"
+#include "ports/services.h"
 #include "multiview/preview.h"
 
 namespace kv {

@@ -1,7 +1,7 @@
 #include "multiview/layout_page.h"
 
 #include "link/device_road.h"
-#include "multiview/multiview_codec.h"
+#include "protocol/multiview_codec.h"
 #include "multiview/multiview_state.h"
 #include "support/trace.h"
 

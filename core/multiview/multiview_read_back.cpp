@@ -1,9 +1,9 @@
 #include "multiview/multiview_read_back.h"
 
-#include "devices/serial_replies.h"
+#include "protocol/serial_replies.h"
 #include "link/device_road.h"
 #include "link/reply_ask.h"
-#include "multiview/multiview_codec.h"
+#include "protocol/multiview_codec.h"
 #include "multiview/multiview_state.h"
 #include "support/trace.h"
 

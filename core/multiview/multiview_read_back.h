@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/main_state.h"
-#include "app/services.h"
+#include "ports/services.h"
 
 namespace kv {
 

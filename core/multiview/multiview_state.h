@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "app/main_state.h"
-#include "multiview/multiview_codec.h"
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_codec.h"
+#include "protocol/multiview_record.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 
 namespace kv {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "link/device_road.h"
 #include "multiview/ip_settings_check.h"
-#include "multiview/multiview_codec.h"
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_codec.h"
+#include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
 #include "support/trace.h"
 

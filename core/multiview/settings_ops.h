@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/main_state.h"
-#include "app/services.h"
+#include "ports/services.h"
 #include "multiview/preview.h"
 
 namespace kv {

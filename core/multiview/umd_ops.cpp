@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "link/device_road.h"
-#include "multiview/multiview_codec.h"
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_codec.h"
+#include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
 
 namespace kv {

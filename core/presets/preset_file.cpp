@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backup/snapshot_file.h"
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 
 namespace kv::presets {
 namespace {

@@ -3,7 +3,7 @@
 #include "backup/send_settings.h"
 #include "backup/snapshot_diff.h"
 #include "link/device_road.h"
-#include "multiview/multiview_codec.h"
+#include "protocol/multiview_codec.h"
 #include "presets/step_plan.h"
 #include "protocol/commands.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/main_state.h"
-#include "app/services.h"
+#include "ports/services.h"
 #include "backup/snapshot.h"
-#include "matrix/input_names.h"
+#include "state/input_names.h"
 #include "matrix/matrix_view.h"
 #include "multiview/preview.h"
 #include "presets/route_labels.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "multiview/multiview_codec.h"
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_codec.h"
+#include "protocol/multiview_record.h"
 #include "support/utf8.h"
 
 namespace kv::presets {

@@ -8,7 +8,7 @@
 
 #include "devices/device_record.h"
 #include "link/device_road.h"
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 
 namespace kv::presets {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "backup/snapshot_diff.h"
-#include "matrix/input_names.h"
+#include "state/input_names.h"
 #include "presets/route_labels.h"
 
 namespace kv::presets {

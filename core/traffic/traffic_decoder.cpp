@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "devices/discovery.h"
-#include "multiview/multiview_codec.h"
-#include "multiview/multiview_record.h"
+#include "protocol/discovery.h"
+#include "protocol/multiview_codec.h"
+#include "protocol/multiview_record.h"
 #include "protocol/commands.h"
 #include "protocol/frame.h"
 #include "support/utf8.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "multiview/multiview_read_back.h"
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 #include "support/utf8.h"
 #include "verify/take_events.h"
 

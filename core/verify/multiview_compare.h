@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/main_state.h"
-#include "app/services.h"
+#include "ports/services.h"
 
 namespace kv {
 

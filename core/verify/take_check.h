@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 #include "matrix/matrix_view.h"
 
 namespace kv {

@@ -1,6 +1,6 @@
 #include "verify/verified_take.h"
 
-#include "devices/device_key.h"
+#include "app/device_key.h"
 #include "matrix/route_read_back.h"
 #include "support/trace.h"
 #include "verify/take_events.h"

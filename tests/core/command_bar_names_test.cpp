@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "matrix/input_names.h"
+#include "state/input_names.h"
 
 namespace kv {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/device_search.h"
+#include "app/device_search.h"
 #include "health/device_roster.h"
 #include "sim/faults.h"
 #include "support/memory_links.h"

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "health/device_reread.h"
+#include "app/device_reread.h"
 #include "health/device_watch.h"
-#include "health/watch_tick.h"
-#include "matrix/matrix_texts.h"
+#include "app/watch_tick.h"
+#include "protocol/matrix_texts.h"
 #include "matrix/route_read_back.h"
 #include "matrix_support.h"
 #include "multiview/multiview_read_back.h"

@@ -2,7 +2,7 @@
 
 #include "matrix/matrix_commands.h"
 #include "matrix/matrix_rules.h"
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 #include "matrix_link_support.h"
 
 namespace kv {

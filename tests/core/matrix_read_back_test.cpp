@@ -4,7 +4,7 @@
 #include <QUdpSocket>
 #include <span>
 
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 #include "matrix/route_read_back.h"
 #include "matrix_link_support.h"
 #include "support/pty_pair.h"

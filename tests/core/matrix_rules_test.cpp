@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "matrix/matrix_rules.h"
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 #include "matrix_support.h"
 #include "support/recorders.h"
 

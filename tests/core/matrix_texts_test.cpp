@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "matrix/matrix_layout.h"
-#include "matrix/matrix_texts.h"
-#include "matrix/route_reply.h"
+#include "protocol/matrix_texts.h"
+#include "protocol/route_reply.h"
 #include "support/hex.h"
 
 namespace kv {

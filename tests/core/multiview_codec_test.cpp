@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "multiview/multiview_codec.h"
+#include "protocol/multiview_codec.h"
 #include "support/hex.h"
 
 namespace kv {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "multiview/color_ops.h"
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 #include "multiview_support.h"
 #include "sim/multiviewer_device.h"
 #include "support/hex.h"

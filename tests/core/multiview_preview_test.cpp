@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 #include "multiview/preview.h"
 
 namespace kv {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "devices/device_search.h"
-#include "devices/discovery.h"
-#include "devices/serial_replies.h"
-#include "link/serial_rx.h"
+#include "app/device_search.h"
+#include "protocol/discovery.h"
+#include "protocol/serial_replies.h"
+#include "session/serial_rx.h"
 #include "protocol/commands.h"
 #include "support/hex.h"
 #include "support/recorders.h"

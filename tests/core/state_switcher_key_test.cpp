@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "devices/switcher_key.h"
+#include "app/switcher_key.h"
 #include "health/device_roster.h"
 
 namespace kv {

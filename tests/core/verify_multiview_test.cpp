@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 #include "sim/faults.h"
 #include "support/memory_links.h"
 #include "support/sim_faults.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "devices/device_key.h"
+#include "app/device_key.h"
 #include "matrix/matrix_commands.h"
 #include "matrix/matrix_rules.h"
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 #include "matrix/route_read_back.h"
 #include "matrix_support.h"
 #include "sim/faults.h"

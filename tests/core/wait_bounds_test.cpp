@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/device_search.h"
+#include "app/device_search.h"
 #include "link/udp_link.h"
 #include "matrix/route_read_back.h"
 #include "multiview/multiview_read_back.h"

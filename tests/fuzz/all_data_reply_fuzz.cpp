@@ -12,8 +12,8 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
-#include "multiview/multiview_codec.h"
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_codec.h"
+#include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
 #include "protocol/commands.h"
 #include "protocol/frame.h"

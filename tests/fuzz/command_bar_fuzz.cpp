@@ -11,7 +11,7 @@
 
 #include "command_bar/bar_parser.h"
 #include "fuzz/fuzz_input.h"
-#include "matrix/input_names.h"
+#include "state/input_names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kv;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "devices/device_search.h"
-#include "devices/discovery.h"
-#include "devices/serial_replies.h"
+#include "app/device_search.h"
+#include "protocol/discovery.h"
+#include "protocol/serial_replies.h"
 #include "fuzz/fuzz_input.h"
 #include "protocol/commands.h"
 #include "protocol/frame.h"

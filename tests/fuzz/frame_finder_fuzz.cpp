@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "devices/discovery.h"
-#include "devices/serial_replies.h"
+#include "protocol/discovery.h"
+#include "protocol/serial_replies.h"
 #include "fuzz/fuzz_input.h"
-#include "link/serial_rx.h"
-#include "multiview/multiview_codec.h"
+#include "session/serial_rx.h"
+#include "protocol/multiview_codec.h"
 #include "protocol/commands.h"
 #include "protocol/frame.h"
 

@@ -22,10 +22,10 @@
 
 #include "backup/snapshot.h"
 #include "backup/snapshot_file.h"
-#include "devices/discovery.h"
+#include "protocol/discovery.h"
 #include "fuzz/fuzz_input.h"
-#include "matrix/matrix_texts.h"
-#include "multiview/multiview_codec.h"
+#include "protocol/matrix_texts.h"
+#include "protocol/multiview_codec.h"
 #include "protocol/commands.h"
 #include "protocol/frame.h"
 #include "sim/frame_rules.h"

@@ -15,7 +15,7 @@
 #include "fuzz/fuzz_input.h"
 #include "matrix/matrix_view.h"
 #include "matrix/route_read_back.h"
-#include "matrix/route_reply.h"
+#include "protocol/route_reply.h"
 #include "protocol/commands.h"
 #include "protocol/frame.h"
 #include "support/memory_links.h"

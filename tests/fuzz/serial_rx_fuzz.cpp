@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "link/serial_rx.h"
+#include "session/serial_rx.h"
 #include "protocol/commands.h"
 #include "protocol/frame.h"
 

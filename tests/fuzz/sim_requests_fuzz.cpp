@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "matrix/matrix_texts.h"
-#include "multiview/multiview_codec.h"
+#include "protocol/matrix_texts.h"
+#include "protocol/multiview_codec.h"
 #include "protocol/frame.h"
 #include "sim/describe.h"
 #include "sim/frame_rules.h"

@@ -11,9 +11,9 @@
 
 #include "core/matrix_support.h"
 #include "core/multiview_support.h"
-#include "devices/device_search.h"
+#include "app/device_search.h"
 #include "matrix/matrix_commands.h"
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 #include "matrix/route_read_back.h"
 #include "multiview/multiview_read_back.h"
 #include "sim/hub.h"

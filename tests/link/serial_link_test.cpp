@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "link/qt_serial_port.h"
-#include "link/serial_link.h"
+#include "session/serial_link.h"
 #include "support/pty_pair.h"
 #include "support/trace.h"
 

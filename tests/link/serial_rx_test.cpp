@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "link/serial_rx.h"
+#include "session/serial_rx.h"
 
 namespace kv {
 namespace {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "devices/device_search.h"
-#include "devices/discovery.h"
+#include "app/device_search.h"
+#include "protocol/discovery.h"
 #include "link/udp_link.h"
 #include "protocol/commands.h"
 #include "sim/frame_rules.h"

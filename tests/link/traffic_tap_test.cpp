@@ -8,7 +8,7 @@
 #include "link/device_road.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
-#include "multiview/multiview_codec.h"
+#include "protocol/multiview_codec.h"
 #include "multiview/multiview_read_back.h"
 #include "support/hex.h"
 #include "support/loopback_rig.h"

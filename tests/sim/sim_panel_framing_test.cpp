@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/main_state.h"
-#include "devices/discovery.h"
-#include "matrix/matrix_texts.h"
-#include "matrix/route_reply.h"
-#include "multiview/multiview_codec.h"
+#include "protocol/discovery.h"
+#include "protocol/matrix_texts.h"
+#include "protocol/route_reply.h"
+#include "protocol/multiview_codec.h"
 #include "protocol/frame.h"
 #include "sim/frame_rules.h"
 #include "sim/matrix_device.h"

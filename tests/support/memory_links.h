@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/main_state.h"
-#include "app/services.h"
+#include "ports/services.h"
 #include "ports/clock.h"
 #include "ports/datagram_socket.h"
 #include "ports/serial_port.h"

@@ -5,7 +5,7 @@
 
 #include "health/panel_settings.h"
 #include "health_support.h"
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 #include "matrix/route_mark.h"
 #include "support/hex.h"
 #include "verify/verified_take.h"

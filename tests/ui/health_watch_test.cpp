@@ -9,7 +9,7 @@
 #include "config/set_configure.h"
 #include "health/devices_window.h"
 #include "health_support.h"
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 
 namespace kv::ui {
 namespace {

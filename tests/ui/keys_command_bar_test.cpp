@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "keys_support.h"
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 #include "matrix_page_support.h"
 
 namespace kv::ui {

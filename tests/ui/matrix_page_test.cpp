@@ -3,9 +3,9 @@
 #include <QPointer>
 #include <QProgressBar>
 
-#include "devices/discovery.h"
+#include "protocol/discovery.h"
 #include "matrix/function_panel.h"
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 #include "matrix_page_support.h"
 
 namespace kv::ui {

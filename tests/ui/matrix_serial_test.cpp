@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "devices/discovery.h"
-#include "matrix/matrix_texts.h"
+#include "protocol/discovery.h"
+#include "protocol/matrix_texts.h"
 #include "matrix_page_support.h"
 
 namespace kv::ui {

@@ -6,7 +6,7 @@
 #include "controls/dialog_units.h"
 #include "controls/group_box.h"
 #include "multiview/color_page.h"
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 #include "multiview_page_support.h"
 #include "support/sim_faults.h"
 

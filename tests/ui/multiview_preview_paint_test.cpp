@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 #include "multiview/preview.h"
 #include "multiview/preview_painter.h"
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QLineEdit>
 
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 #include "multiview/settings_page.h"
 #include "multiview_page_support.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 #include "multiview/umd_page.h"
 #include "multiview_page_support.h"
 #include "support/recorders.h"

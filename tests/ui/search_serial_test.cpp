@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "devices/discovery.h"
+#include "protocol/discovery.h"
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
 #include "search_support.h"

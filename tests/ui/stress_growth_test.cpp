@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "devices/discovery.h"
+#include "protocol/discovery.h"
 #include "multiview/color_page.h"
 #include "multiview/control_page.h"
 #include "multiview/multiview_page.h"

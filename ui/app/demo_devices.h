@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/services.h"
+#include "ports/services.h"
 
 namespace kv::ui {
 

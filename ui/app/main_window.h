@@ -8,9 +8,9 @@
 #include <QRect>
 
 #include "app/main_state.h"
-#include "app/services.h"
+#include "ports/services.h"
 #include "config/set_configure.h"
-#include "devices/device_search.h"
+#include "app/device_search.h"
 #include "presets/preset_session.h"
 
 class QComboBox;

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <cstdint>
 
-#include "health/watch_tick.h"
+#include "app/watch_tick.h"
 
 class QAction;
 class QLabel;

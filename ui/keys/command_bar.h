@@ -7,7 +7,7 @@
 
 #include "command_bar/bar_command.h"
 #include "command_bar/bar_run.h"
-#include "matrix/input_names.h"
+#include "state/input_names.h"
 
 class QCompleter;
 class QLabel;

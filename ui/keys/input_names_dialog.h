@@ -4,7 +4,7 @@
 #include <array>
 
 #include "keys/input_names_store.h"
-#include "matrix/input_names.h"
+#include "state/input_names.h"
 
 class QLabel;
 class QLineEdit;

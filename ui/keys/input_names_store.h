@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "matrix/input_names.h"
+#include "state/input_names.h"
 #include "presets/route_labels.h"
 
 namespace kv::ui {

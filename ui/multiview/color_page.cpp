@@ -10,7 +10,7 @@
 #include "controls/drop_down.h"
 #include "controls/group_box.h"
 #include "controls/key_filter.h"
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 #include "multiview/sub_page.h"
 
 namespace kv::ui {

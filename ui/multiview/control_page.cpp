@@ -13,7 +13,7 @@
 #include "controls/group_box.h"
 #include "controls/key_filter.h"
 #include "multiview/multiview_read_back.h"
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
 #include "multiview/sub_page.h"
 

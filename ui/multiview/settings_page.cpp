@@ -14,7 +14,7 @@
 #include "controls/group_box.h"
 #include "controls/key_filter.h"
 #include "multiview/ip_settings_check.h"
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
 #include "multiview/settings_ops.h"
 #include "multiview/sub_page.h"

@@ -1,4 +1,4 @@
-#include "devices/discovery.h"
+#include "protocol/discovery.h"
 
 #include "protocol/commands.h"
 

@@ -1,4 +1,4 @@
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 
 #include "protocol/commands.h"
 

@@ -1,4 +1,4 @@
-#include "devices/device_key.h"
+#include "app/device_key.h"
 
 #include <cstdio>
 

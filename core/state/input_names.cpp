@@ -1,4 +1,4 @@
-#include "matrix/input_names.h"
+#include "state/input_names.h"
 
 #include "support/plain_text.h"
 #include "support/utf8.h"

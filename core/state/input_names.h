@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "matrix/matrix_texts.h"
+#include "protocol/matrix_texts.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
-#include "health/device_reread.h"
+#include "app/device_reread.h"
 
-#include "devices/device_key.h"
+#include "app/device_key.h"
 #include "matrix/route_read_back.h"
 #include "multiview/multiview_read_back.h"
 #include "protocol/commands.h"

@@ -1,6 +1,6 @@
-#include "health/watch_tick.h"
+#include "app/watch_tick.h"
 
-#include "devices/device_key.h"
+#include "app/device_key.h"
 #include "support/trace.h"
 
 namespace kv {

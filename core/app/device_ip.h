@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/main_state.h"
-#include "app/services.h"
+#include "ports/services.h"
 
 namespace kv {
 

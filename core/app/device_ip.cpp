@@ -1,4 +1,4 @@
-#include "devices/device_ip.h"
+#include "app/device_ip.h"
 
 #include "link/device_road.h"
 

@@ -1,4 +1,4 @@
-#include "app/services.h"
+#include "ports/services.h"
 
 #include <algorithm>
 

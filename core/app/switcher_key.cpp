@@ -1,4 +1,4 @@
-#include "devices/switcher_key.h"
+#include "app/switcher_key.h"
 
 #include "protocol/commands.h"
 

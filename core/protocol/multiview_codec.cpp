@@ -1,4 +1,4 @@
-#include "multiview/multiview_codec.h"
+#include "protocol/multiview_codec.h"
 
 #include <algorithm>
 #include <initializer_list>

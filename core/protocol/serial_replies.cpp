@@ -1,6 +1,6 @@
-#include "devices/serial_replies.h"
+#include "protocol/serial_replies.h"
 
-#include "devices/discovery.h"
+#include "protocol/discovery.h"
 #include "protocol/commands.h"
 
 namespace kv {

@@ -1,4 +1,4 @@
-#include "matrix/route_reply.h"
+#include "protocol/route_reply.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "devices/device_search.h"
+#include "app/device_search.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "devices/discovery.h"
-#include "devices/serial_replies.h"
+#include "protocol/discovery.h"
+#include "protocol/serial_replies.h"
 #include "health/device_roster.h"
 #include "link/udp_link.h"
 #include "protocol/commands.h"

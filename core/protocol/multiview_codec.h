@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "multiview/multiview_record.h"
+#include "protocol/multiview_record.h"
 #include "protocol/frame.h"
 
 namespace kv {

@@ -1,4 +1,4 @@
-#include "link/serial_link.h"
+#include "session/serial_link.h"
 
 #include <algorithm>
 #include <array>

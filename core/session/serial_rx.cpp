@@ -1,4 +1,4 @@
-#include "link/serial_rx.h"
+#include "session/serial_rx.h"
 
 #include <algorithm>
 #include <cstring>
