@@ -1,20 +1,18 @@
 #include "app/device_ip.h"
 
-#include "link/device_road.h"
+#include <array>
+
+#include "session/device_session.h"
 
 namespace kv {
 
-bool change_device_ip(MainState& state, const Services& services) {
+bool change_device_ip(const MainState& state, Links& links) {
     // The set-IP frame always goes over the network, whatever the mode.
-    DeviceTarget target;
-    target.link = LinkKind::Network;
-    if (const DeviceRecord* device = selected_device(state)) {
-        target.device = *device;
-    }
+    const DeviceRecord* device = selected_device(state);
     std::array<std::uint8_t, frame::kSetIpLength> frame{};
-    build_set_ip_frame(frame, state.ip_settings, target.device ? target.device->device_type : 0,
-                       target.device ? target.device->device_number : 0);
-    return send_command(state, services, target, frame.data(), frame.size(), kFramePauseMs);
+    build_set_ip_frame(frame, state.ip_settings, device ? device->device_type : 0,
+                       device ? device->device_number : 0);
+    return links.udp.send_to_device(device, frame.data(), frame.size(), kFramePauseMs);
 }
 
 }  // namespace kv

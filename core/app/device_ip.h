@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/main_state.h"
-#include "ports/services.h"
+#include "session/links.h"
 
 namespace kv {
 
 // Sends the set-IP frame built from ip_settings to the selected device, over
 // UDP whatever the connection mode. True when the datagram left.
-bool change_device_ip(MainState& state, const Services& services);
+bool change_device_ip(const MainState& state, Links& links);
 
 }  // namespace kv

@@ -4,18 +4,18 @@
 
 namespace kv {
 
-std::optional<std::string> selected_device_key(const MainState& state) {
+std::optional<std::string> selected_device_key(const MainState& state, const SerialLink& port) {
     const DeviceRecord* device = selected_device(state);
     if (device == nullptr) {
         return std::nullopt;
     }
     char tail[32];
     if (state.m_device_list_source == DeviceListSource::Serial) {
-        if (state.m_comm.port_name().empty()) {
+        if (port.port_name().empty()) {
             return std::nullopt;
         }
         std::snprintf(tail, sizeof tail, " 0x%02X", state.m_serial_device_type);
-        return "serial " + state.m_comm.port_name() + tail;
+        return "serial " + port.port_name() + tail;
     }
     std::snprintf(tail, sizeof tail, " 0x%02X %u", device->device_type, device->device_number);
     return "lan " + std::string(device->address_text()) + tail;

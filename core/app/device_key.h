@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/main_state.h"
+#include "session/serial_link.h"
 
 namespace kv {
 
@@ -12,7 +13,7 @@ namespace kv {
 // number ("lan 192.168.1.20 0x82 3"); on the serial line the port and the type
 // ("serial /dev/ttyUSB0 0xA1"). None when nothing is selected, or for a serial
 // device when no port was ever opened.
-std::optional<std::string> selected_device_key(const MainState& state);
+std::optional<std::string> selected_device_key(const MainState& state, const SerialLink& port);
 
 // The type byte of the selected device as the page choice reads it: the
 // record's in LAN mode, the one the line reported in serial mode; 0 for none.

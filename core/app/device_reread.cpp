@@ -4,6 +4,8 @@
 #include "matrix/route_read_back.h"
 #include "multiview/multiview_read_back.h"
 #include "protocol/commands.h"
+#include "app/selected_session.h"
+#include "matrix/matrix_rules.h"
 #include "verify/verified_take.h"
 
 namespace kv {
@@ -19,25 +21,28 @@ DeviceKind selected_device_kind(const MainState& state) {
     return DeviceKind::None;
 }
 
-bool reread_selected_device(MainState& state, const Services& services, MatrixView& view) {
+bool reread_selected_device(MainState& state, DeviceSessions& sessions, MatrixView& view) {
+    DeviceSession* session = selected_session(state, sessions);
+    if (session == nullptr) {
+        return false;
+    }
     switch (selected_device_kind(state)) {
-        case DeviceKind::Matrix:
-            if (!read_routes(state, services, view)) {
+        case DeviceKind::Matrix: {
+            const auto read = read_routes(*session);
+            if (read) {
+                refresh_status_images(session->switcher.routes, view);
+            }
+            if (read != AskOutcome::Taken) {
                 return false;
             }
-            recheck_take(state, view);
+            recheck_take(state.m_extras.take, session->switcher.routes, view);
             return true;
-        case DeviceKind::Multiviewer: {
-            // The layout page lets its own first selection through after a
-            // read-back of its own; a look of the watch must not open the lock.
-            const auto read_back_done = state.m_read_back_done;
-            const bool answered = state.m_eState == kModeNetwork
-                                      ? get_all_16_view_data_net(state, services)
-                                      : get_all_16_view_data_com(
-                                            state, services, watch_look::kMultiviewSerialBoundMs);
-            state.m_read_back_done = read_back_done;
-            return answered;
         }
+        case DeviceKind::Multiviewer:
+            // A look of the watch leaves the layout page's memory alone: it must
+            // not open the lock for the page's next selection.
+            return read_back_multiview(*session, watch_look::kMultiviewSerialBoundMs) ==
+                   AskOutcome::Taken;
         case DeviceKind::None:
             break;
     }

@@ -2,6 +2,7 @@
 
 #include "app/main_state.h"
 #include "ports/services.h"
+#include "session/device_session.h"
 #include "matrix/matrix_view.h"
 
 namespace kv {
@@ -17,9 +18,9 @@ DeviceKind selected_device_kind(const MainState& state);
 
 // The watch's look at the selected device, over the connection mode's link: the
 // route read-back for a switcher (its status row follows, and the routes still
-// open of verified takes are checked again), get-all-data for a multiviewer (the
-// record follows; the caller repaints). True when the device answered. Nothing
-// is sent for no device, another type, or a closed serial port.
-bool reread_selected_device(MainState& state, const Services& services, MatrixView& view);
+// open of verified takes are checked again), get-all-data for a multiviewer (its
+// session's state follows; the caller repaints). True when the device answered.
+// Nothing is sent for no device, another type, or a closed serial port.
+bool reread_selected_device(MainState& state, DeviceSessions& sessions, MatrixView& view);
 
 }  // namespace kv

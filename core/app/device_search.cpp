@@ -6,7 +6,7 @@
 #include "protocol/discovery.h"
 #include "protocol/serial_replies.h"
 #include "health/device_roster.h"
-#include "link/udp_link.h"
+#include "session/serial_rx.h"
 #include "protocol/commands.h"
 #include "protocol/ipv4_text.h"
 #include "support/trace.h"
@@ -83,16 +83,18 @@ std::string connected_status(int count) {
     return text;
 }
 
-void on_scan(MainState& state, const Services& services, SearchView& view) {
+void on_scan(MainState& state, Links& links, SearchView& view) {
     if (state.m_eState == kModeNetwork) {
-        network_search(state, services, view);
+        network_search(state, links, view);
     } else if (state.m_eState == kModeSerial) {
-        serial_search(state, services, view);
+        serial_search(state, links, view);
     }
 }
 
-int network_search(MainState& state, const Services& services, SearchView& view) {
-    close_udp_socket(state);
+int network_search(MainState& state, Links& links, SearchView& view) {
+    const Services& services = links.udp.services();
+    UdpPort& port = links.udp;
+    port.close();
     state.m_device_index = -1;
     view.close_page();
     if (view.list_has_entries()) {
@@ -107,18 +109,18 @@ int network_search(MainState& state, const Services& services, SearchView& view)
     begin_roster(state.m_extras.roster, t0);
 
     const Bytes request = build_discovery_request(link_flag::kNetwork);
-    if (!open_broadcast_socket(state, services)) {
+    if (!port.open_broadcast()) {
         services.messages->error("Create socket err", MessageButtons::OkCancel);
         trace("create socket fail \n");
         return 0;
     }
-    state.m_udpSockfd->send_to(request.data(), request.size(), state.m_device_addr);
+    port.socket()->send_to(request.data(), request.size(), port.peer());
 
     // Replies are read back to back while they wait: many switchers answer at
     // once, and a pause per datagram would leave most of them unread.
     int count = 0;
     int switchers = 0;
-    DatagramWait wait(state, services, t0 + kSearchWindowMs);
+    DatagramWait wait(port, t0 + kSearchWindowMs);
     while (auto datagram = wait.next()) {
         if (is_listed_reply(state, *datagram)) {
             count =
@@ -128,20 +130,22 @@ int network_search(MainState& state, const Services& services, SearchView& view)
     trace("time over \n");
 
     finish_search(state, view, count);
-    close_udp_socket(state);
+    port.close();
     view.open_device_page();
     return count;
 }
 
-int serial_search(MainState& state, const Services& services, SearchView& view) {
-    if (!state.m_comm.is_open()) {
+int serial_search(MainState& state, Links& links, SearchView& view) {
+    const Services& services = links.serial.services();
+    SerialLine& line = links.serial;
+    SerialLink& port = line.port();
+    if (!port.is_open()) {
         services.messages->error("Please open the serial port first!", MessageButtons::OkCancel);
         trace("open com  fail \n");
         return 0;
     }
     view.close_page();
-    state.m_serial_rx_buffer = {};
-    state.m_serial_rx_count = 0;
+    line.clear_rx();
     state.m_serial_device_type = 0;
     state.m_device_index = -1;
     if (view.list_has_entries()) {
@@ -153,25 +157,24 @@ int serial_search(MainState& state, const Services& services, SearchView& view) 
     begin_roster(state.m_extras.roster, services.clock->now_ms());
 
     const Bytes request = build_discovery_request(link_flag::kSerial);
-    state.m_comm.drain_port();
-    state.m_comm.write_bytes(request.data(), request.size());
+    port.drain_port();
+    port.write_bytes(request.data(), request.size());
 
     const std::int64_t t0 = services.clock->now_ms();
     bool found = false;
-    while (state.m_comm.is_open()) {
-        const long long waiting = state.m_comm.bytes_waiting();
+    while (port.is_open()) {
+        const long long waiting = port.bytes_waiting();
         pause_ms(services, 50);
         if (waiting > 0) {
             std::uint8_t chunk[kSerialReadChunk];
             const long long want = waiting < kSerialReadChunk ? waiting : kSerialReadChunk;
-            const long long got = state.m_comm.read_bytes(chunk, static_cast<std::size_t>(want));
+            const long long got = port.read_bytes(chunk, static_cast<std::size_t>(want));
             if (got > 0) {
-                append_serial_rx(state.m_serial_rx_buffer, state.m_serial_rx_count, chunk,
-                                 static_cast<std::size_t>(got));
+                append_serial_rx(line.rx(), line.rx_count(), chunk, static_cast<std::size_t>(got));
             }
         }
-        if (auto reply = scan_serial_replies(state.m_serial_rx_buffer.data(),
-                                             state.m_serial_rx_count, SerialReplyKind::Discovery)) {
+        if (auto reply = scan_serial_replies(line.rx().data(), line.rx_count(),
+                                             SerialReplyKind::Discovery)) {
             state.m_serial_device_name = std::move(reply->name);
             state.m_serial_device_type = reply->frame.device_type;
             found = true;
@@ -202,14 +205,17 @@ void select_list_entry(MainState& state, int position) {
     state.m_device_index = static_cast<std::int8_t>(lists_a_device ? position : -1);
 }
 
-PageChoice prepare_device_page(MainState& state, bool list_has_entries) {
+PageChoice prepare_device_page(MainState& state, bool list_has_entries, Links& links,
+                               DeviceSession* selected) {
     if (state.m_device_index < 0 || !list_has_entries) {
         return PageChoice::Unchanged;
     }
-    state.m_matrix_lock = 0;
-    state.m_all_16_view_page_data = initial_multiview_record();
+    state.matrix_page.m_matrix_lock = 0;
+    if (selected != nullptr) {
+        reset_unit_fields(selected->multiviewer);
+    }
     state.m_extras.take = {};
-    close_udp_socket(state);
+    links.udp.close();
 
     std::uint8_t type = 0;
     if (state.m_eState == kModeNetwork) {

@@ -4,6 +4,8 @@
 
 #include "app/main_state.h"
 #include "ports/services.h"
+#include "session/device_session.h"
+#include "session/links.h"
 
 namespace kv {
 
@@ -29,14 +31,14 @@ inline constexpr int kSearchWindowMs = 2000;
 inline constexpr std::size_t kDiscoveryReplyMaxSize = 128;
 
 // "scan": the search the connection mode names.
-void on_scan(MainState& state, const Services& services, SearchView& view);
+void on_scan(MainState& state, Links& links, SearchView& view);
 
 // Both return the number of devices listed. The network search lists switchers
 // of type 0x82, and multiviewers (0xA1) too when the operator turned
 // m_extras.options.lan_multiviewers on. Both note every device listed, with
 // when it answered, in m_extras.roster.
-int network_search(MainState& state, const Services& services, SearchView& view);
-int serial_search(MainState& state, const Services& services, SearchView& view);
+int network_search(MainState& state, Links& links, SearchView& view);
+int serial_search(MainState& state, Links& links, SearchView& view);
 
 // The operator chose list entry `position` (-1: none): select its device.
 void select_list_entry(MainState& state, int position);
@@ -49,8 +51,11 @@ enum class PageChoice {
 };
 
 // The state side of opening a device page: resets what a new page starts from
-// and names the page that fits the selected device.
-PageChoice prepare_device_page(MainState& state, bool list_has_entries);
+// (the LOCK, the open verified takes, the selected unit's fields but its texts
+// and sources; no socket stays open) and names the page that fits the selected
+// device.
+PageChoice prepare_device_page(MainState& state, bool list_has_entries, Links& links,
+                               DeviceSession* selected);
 
 std::string connected_status(int count);
 inline constexpr const char* kNoDeviceStatus = "No Device Connected ";

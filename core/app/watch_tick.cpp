@@ -18,22 +18,24 @@ void note_in_roster(MainState& state, bool answered) {
 
 }  // namespace
 
-WatchTick watch_tick(MainState& state, const Services& services, WatchProbe& probe) {
+WatchTick watch_tick(MainState& state, Links& links, WatchProbe& probe) {
+    const Services& services = links.udp.services();
+    SerialLink& port = links.serial.port();
     WatchTick tick;
     DeviceWatch& watch = state.m_extras.watch;
     if (!watch.due(services.clock->now_ms())) {
         return tick;
     }
-    const auto key = selected_device_key(state);
+    const auto key = selected_device_key(state, port);
     if (!key) {
         watch.skip(services.clock->now_ms());
         return tick;
     }
     watch.follow(*key);
     tick.looked = true;
-    if (state.m_eState == kModeSerial && !state.m_comm.is_open()) {
-        if (state.m_comm.was_lost() && state.m_comm.reopen()) {
-            trace("serial port back: %s \n", state.m_comm.port_name().c_str());
+    if (state.m_eState == kModeSerial && !port.is_open()) {
+        if (port.was_lost() && port.reopen()) {
+            trace("serial port back: %s \n", port.port_name().c_str());
             tick.reopened = true;
             tick.answered = probe.read_page_back();
         }

@@ -2,6 +2,7 @@
 
 #include "app/main_state.h"
 #include "ports/services.h"
+#include "session/links.h"
 #include "health/device_watch.h"
 
 namespace kv {
@@ -32,6 +33,6 @@ struct WatchTick {
 // and the page reads the device back; a port still gone, or closed by the
 // operator, counts as no answer. Otherwise the probe looks. The answer goes to
 // the watch, and to the roster entry of the selected device.
-WatchTick watch_tick(MainState& state, const Services& services, WatchProbe& probe);
+WatchTick watch_tick(MainState& state, Links& links, WatchProbe& probe);
 
 }  // namespace kv

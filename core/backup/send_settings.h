@@ -1,29 +1,34 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
-#include "app/main_state.h"
-#include "ports/services.h"
 #include "backup/set_commands.h"
+#include "matrix/matrix_page_state.h"
 #include "matrix/matrix_view.h"
+#include "matrix/route_expectation.h"
+#include "multiview/multiview_page_state.h"
 #include "multiview/preview.h"
+#include "session/device_session.h"
 
 namespace kv::backup {
 
-// Sends set commands to the selected device over the connection mode's link,
-// each through the operation the panel's own page uses for it, so the record,
-// the preview and the pictures follow exactly as they do there. Each returns
-// whether its command went out; a value outside its range sends nothing.
+// Sends set commands to a unit over its session's link, each through the
+// operation the panel's own page uses for it, so the unit's state, the page's
+// state, the preview and the pictures follow exactly as they do there. Each
+// returns whether its command went out; a value outside its range sends nothing.
 
-bool send_multiview_command(MainState& state, const Services& services, PreviewScreen& screen,
+bool send_multiview_command(DeviceSession& unit, MultiviewPageState& page, PreviewScreen& screen,
                             const MultiviewCommand& command);
 
 // Routes are made as the operator makes them: the input is picked, then the
-// outputs, then the routing text goes out.
-bool send_matrix_command(MainState& state, const Services& services, MatrixView& view,
-                         const MatrixCommand& command);
+// outputs, then the routing text goes out. The routes it asked for, once it
+// went out.
+std::optional<RouteExpectation> send_matrix_command(MatrixPageState& page,
+                                                    DeviceSession& switcher, MatrixView& view,
+                                                    const MatrixCommand& command);
 
 struct SendReport {
     std::size_t sent = 0;                  // commands that went out
@@ -33,10 +38,14 @@ struct SendReport {
 // Sends the list in order and stops at the first command that does not go out.
 // When the list ends by locking the unit, that last command is still tried, so
 // a unit unlocked for the restore is not left unlocked.
-SendReport send_multiview_commands(MainState& state, const Services& services,
+SendReport send_multiview_commands(DeviceSession& unit, MultiviewPageState& page,
                                    PreviewScreen& screen,
                                    const std::vector<MultiviewCommand>& commands);
-SendReport send_matrix_commands(MainState& state, const Services& services, MatrixView& view,
-                                const std::vector<MatrixCommand>& commands);
+// `after_each`, when given, hears the routes of each text that went out, before
+// the next is sent (a verified take reads them back there).
+SendReport send_matrix_commands(
+    MatrixPageState& page, DeviceSession& switcher, MatrixView& view,
+    const std::vector<MatrixCommand>& commands,
+    const std::function<void(const RouteExpectation&)>& after_each = {});
 
 }  // namespace kv::backup

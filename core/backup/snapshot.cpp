@@ -1,6 +1,5 @@
 #include "backup/snapshot.h"
 
-#include "multiview/multiview_state.h"
 
 namespace kv::backup {
 namespace {
@@ -9,36 +8,33 @@ std::uint8_t switch_of(std::uint8_t value) {
     return value != 0 ? 1 : 0;
 }
 
-std::uint8_t window_byte(const MainState& state, std::size_t array_at, std::size_t index) {
-    return record_field(state, array_at + index);
-}
-
 }  // namespace
 
-MatrixSnapshot matrix_snapshot_of(const MainState& state) {
-    return MatrixSnapshot{state.m_matrix_status};
+MatrixSnapshot matrix_snapshot_of(const SwitcherState& switcher) {
+    return MatrixSnapshot{switcher.routes};
 }
 
-MultiviewSnapshot multiview_snapshot_of(const MainState& state) {
+MultiviewSnapshot multiview_snapshot_of(const MultiviewUnit& unit) {
     MultiviewSnapshot s;
-    s.layout = record_field(state, mv::ventalis_mode_type);
-    s.resolution = record_field(state, mv::ventalis_resolution_type);
-    s.resolution_display = switch_of(record_field(state, mv::ventalis_resolution_enable));
-    s.umd_display = switch_of(record_field(state, mv::ventalis_umd_enable));
-    s.audio_meter = switch_of(record_field(state, mv::ventalis_audio_meter_enable));
-    s.audio_source = record_field(state, mv::ventalis_audio_source_channel);
-    s.umd_color_channel = record_field(state, mv::ventalis_umd_color_channel);
-    s.resolution_color_window = record_field(state, mv::ventalis_resolution_color_window);
-    s.border = switch_of(record_field(state, mv::ventalis_border_enable));
-    s.lock = switch_of(record_field(state, mv::ventalis_lock_state));
+    s.layout = unit.layout;
+    s.resolution = unit.resolution;
+    s.resolution_display = switch_of(unit.resolution_display);
+    s.umd_display = switch_of(unit.umd_display);
+    s.audio_meter = switch_of(unit.audio_meter);
+    s.audio_source = unit.audio_source;
+    s.umd_color_channel = unit.umd_color_channel;
+    s.resolution_color_window = unit.resolution_color_window;
+    s.border = switch_of(unit.border);
+    s.lock = switch_of(unit.lock);
     for (std::size_t k = 0; k < s.windows.size(); ++k) {
+        const WindowState& from = unit.windows[k];
         WindowSettings& w = s.windows[k];
-        w.source = state.m_window_source[k];
-        w.umd_text = state.m_umd_string[k];
-        w.umd_text_color = window_byte(state, mv::ventalis_umd_text_color, k);
-        w.umd_back_color = window_byte(state, mv::ventalis_umd_back_color, k);
-        w.resolution_text_color = window_byte(state, mv::ventalis_resolution_text_color, k);
-        w.resolution_back_color = window_byte(state, mv::ventalis_resolution_back_color, k);
+        w.source = from.source;
+        w.umd_text = from.umd_text;
+        w.umd_text_color = from.umd_text_color;
+        w.umd_back_color = from.umd_back_color;
+        w.resolution_text_color = from.resolution_text_color;
+        w.resolution_back_color = from.resolution_back_color;
     }
     return s;
 }

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/main_state.h"
 #include "protocol/matrix_texts.h"
 #include "protocol/multiview_record.h"
+#include "state/multiview_unit.h"
+#include "state/switcher_state.h"
 
 namespace kv::backup {
 
@@ -50,13 +51,12 @@ struct MultiviewSnapshot {
     friend bool operator==(const MultiviewSnapshot&, const MultiviewSnapshot&) = default;
 };
 
-// What the panel knows of a switcher: the routes last read back or sent
-// (m_matrix_status).
-MatrixSnapshot matrix_snapshot_of(const MainState& state);
+// What the panel knows of a switcher: the routes last read back or sent.
+MatrixSnapshot matrix_snapshot_of(const SwitcherState& switcher);
 
-// What the panel knows of a multiviewer: the record, the texts and the sources.
-// Switches that hold any other non-zero value read as on.
-MultiviewSnapshot multiview_snapshot_of(const MainState& state);
+// What the panel knows of a multiviewer: every field, the texts and the
+// sources. Switches that hold any other non-zero value read as on.
+MultiviewSnapshot multiview_snapshot_of(const MultiviewUnit& unit);
 
 // Whether two snapshots describe the same unit: every field the unit reports,
 // leaving out the colour page's choices.

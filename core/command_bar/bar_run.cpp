@@ -29,11 +29,17 @@ BarOutcome sent_or_not(bool sent, std::string what) {
     return sent ? done(std::move(what)) : not_sent(what);
 }
 
+BarOutcome routed_or_not(const std::optional<RouteExpectation>& routes, std::string what) {
+    BarOutcome outcome = sent_or_not(routes.has_value(), std::move(what));
+    outcome.routes = routes;
+    return outcome;
+}
+
 // As the undo keys and a recall say it: LOCK holds for every road to the switcher.
 constexpr char kMatrixLocked[] = "LOCK is on: nothing was sent";
 
-BarOutcome route(MainState& state, const Services& services, MatrixView& view, bool panel_shown,
-                 const RouteCommand& command, std::string what) {
+BarOutcome route(MatrixPageState& state, DeviceSession& switcher, MatrixView& view,
+                 bool panel_shown, const RouteCommand& command, std::string what) {
     const auto input = static_cast<std::uint8_t>(command.input);
     on_input_click(state, view, command.input, panel_shown);
     // The outputs whose pending mark differs from the list are clicked, so
@@ -45,7 +51,7 @@ BarOutcome route(MainState& state, const Services& services, MatrixView& view, b
             on_output_click(state, view, j, panel_shown);
         }
     }
-    return sent_or_not(on_apply_click(state, services, view), std::move(what));
+    return routed_or_not(on_apply_click(state, switcher, view), std::move(what));
 }
 
 }  // namespace
@@ -60,12 +66,13 @@ std::optional<std::string> kind_refusal(BarKind page, const BarCommand& command)
     return "That is a matrix command, and a multiviewer's page is open.";
 }
 
-BarOutcome run_matrix_command(MainState& state, const Services& services, MatrixView& view,
-                              bool panel_shown, const BarCommand& command) {
+BarOutcome run_matrix_command(MatrixPageState& state, DeviceSession& switcher,
+                              const InputNames& names, MatrixView& view, bool panel_shown,
+                              const BarCommand& command) {
     if (auto refusal = kind_refusal(BarKind::Matrix, command)) {
         return refused(std::move(*refusal));
     }
-    std::string what = describe_bar_command(command, state.m_input_names);
+    std::string what = describe_bar_command(command, names);
     const bool locked = state.m_matrix_lock != 0;
     if (const auto* lock = std::get_if<LockCommand>(&command)) {
         if (lock->locked == locked) {
@@ -79,31 +86,32 @@ BarOutcome run_matrix_command(MainState& state, const Services& services, Matrix
         return refused(kMatrixLocked);
     }
     if (const auto* to = std::get_if<RouteCommand>(&command)) {
-        return route(state, services, view, panel_shown, *to, std::move(what));
+        return route(state, switcher, view, panel_shown, *to, std::move(what));
     }
     if (const auto* all = std::get_if<RouteToAllCommand>(&command)) {
         on_input_click(state, view, all->input, panel_shown);
-        return sent_or_not(on_one_to_all_click(state, services, view), std::move(what));
+        return routed_or_not(on_one_to_all_click(state, switcher, view), std::move(what));
     }
-    return sent_or_not(on_one_to_one_click(state, services, view), std::move(what));
+    return routed_or_not(on_one_to_one_click(state, switcher, view), std::move(what));
 }
 
-LayoutPageState layout_page_state_from_record(const MainState& state) {
+LayoutPageState layout_page_state_from_record(const MultiviewUnit& unit) {
     LayoutPageState page;
-    page.highlighted = static_cast<std::int8_t>(
-        layout_number_of_index(record_field(state, mv::ventalis_mode_type)));
+    page.highlighted = static_cast<std::int8_t>(layout_number_of_index(unit.layout));
     return page;
 }
 
-BarOutcome run_multiview_command(MainState& state, const Services& services, PreviewScreen& screen,
+BarOutcome run_multiview_command(DeviceSession& unit, MultiviewPageState& screen_state,
+                                 const InputNames& names, PreviewScreen& screen,
                                  LayoutPageView& view, LayoutPageState& page,
                                  const BarCommand& command) {
     if (auto refusal = kind_refusal(BarKind::Multiviewer, command)) {
         return refused(std::move(*refusal));
     }
-    std::string what = describe_bar_command(command, state.m_input_names);
+    const MultiviewUnit& state = unit.multiviewer;
+    std::string what = describe_bar_command(command, names);
     if (const auto* layout = std::get_if<LayoutCommand>(&command)) {
-        if (record_field(state, mv::ventalis_lock_state) != 0 && state.m_read_back_done != 1) {
+        if (state.lock != 0 && screen_state.m_read_back_done != 1) {
             return refused("The multiviewer is locked: its layout cannot change.");
         }
         if (page.highlighted < 1) {
@@ -116,24 +124,25 @@ BarOutcome run_multiview_command(MainState& state, const Services& services, Pre
                            (layout->windows == 1 ? " window" : " windows") + " already.");
         }
         return sent_or_not(
-            select_layout(state, services, view, screen, page, layout->layout_number),
+            select_layout(unit, screen_state, view, screen, page, layout->layout_number),
             std::move(what));
     }
     if (const auto* source = std::get_if<WindowSourceCommand>(&command)) {
-        if (source->window > state.m_cur_window_count) {
+        if (source->window > state.window_count) {
             return refused("WIN " + std::to_string(source->window) +
                            " is off in the current layout of " +
-                           std::to_string(state.m_cur_window_count) + " windows.");
+                           std::to_string(state.window_count) + " windows.");
         }
-        return sent_or_not(set_window_source(state, services, source->window, source->source - 1),
-                           std::move(what));
+        return sent_or_not(
+            set_window_source(unit, screen_state, source->window, source->source - 1),
+            std::move(what));
     }
     if (const auto* umd = std::get_if<UmdTextCommand>(&command)) {
-        return sent_or_not(confirm_umd_text(state, services, umd->window - 1, umd->text),
-                           std::move(what));
+        return sent_or_not(confirm_umd_text(unit, umd->window - 1, umd->text), std::move(what));
     }
     const auto& umd_switch = std::get<UmdSwitchCommand>(command);
-    return sent_or_not(send_umd_enable(state, services, screen, umd_switch.on), std::move(what));
+    return sent_or_not(send_umd_enable(unit, screen_state, screen, umd_switch.on),
+                       std::move(what));
 }
 
 }  // namespace kv

@@ -2,12 +2,17 @@
 
 #include <string>
 
-#include "app/main_state.h"
-#include "ports/services.h"
+#include <optional>
+
 #include "command_bar/bar_command.h"
+#include "matrix/matrix_page_state.h"
 #include "matrix/matrix_view.h"
+#include "matrix/route_expectation.h"
 #include "multiview/layout_page.h"
+#include "multiview/multiview_page_state.h"
 #include "multiview/preview.h"
+#include "session/device_session.h"
+#include "state/input_names.h"
 
 namespace kv {
 
@@ -20,6 +25,8 @@ struct BarOutcome {
     };
     Result result = Result::Refused;
     std::string message;
+    // The routes a routing command asked for, once its text went out.
+    std::optional<RouteExpectation> routes;
 };
 
 // Why a command of the other device kind is refused on a page of `page` kind,
@@ -32,22 +39,23 @@ std::optional<std::string> kind_refusal(BarKind page, const BarCommand& command)
 // APPLY; `3>all` picks input 3 and presses ONE TO ALL; `1:1` presses ONE TO ONE;
 // `lock` / `unlock` press LOCK when the page is not so already. So the bytes, the
 // pictures after and the lock rule are the buttons' own. While locked, routing
-// is refused before any key is touched. Names in the messages come from
-// state.m_input_names.
-BarOutcome run_matrix_command(MainState& state, const Services& services, MatrixView& view,
-                              bool panel_shown, const BarCommand& command);
+// is refused before any key is touched. Names in the messages come from `names`.
+BarOutcome run_matrix_command(MatrixPageState& page, DeviceSession& switcher,
+                              const InputNames& names, MatrixView& view, bool panel_shown,
+                              const BarCommand& command);
 
 // Runs a multiviewer command through the pages' own operations: the layout
 // selection of the layout page (with `page` and `view`: that page's buttons when
 // it is shown, else a page state made from the record), the window-source choice,
 // the confirmed UMD text and the UMD switch. A layout the lock refuses, the
 // layout already shown and a window the layout leaves off are refused.
-BarOutcome run_multiview_command(MainState& state, const Services& services, PreviewScreen& screen,
+BarOutcome run_multiview_command(DeviceSession& unit, MultiviewPageState& screen_state,
+                                 const InputNames& names, PreviewScreen& screen,
                                  LayoutPageView& view, LayoutPageState& page,
                                  const BarCommand& command);
 
-// The layout page's memory as the record implies it, for when that page is not
-// shown: the button of the record's layout is the highlighted one.
-LayoutPageState layout_page_state_from_record(const MainState& state);
+// The layout page's memory as the unit's state implies it, for when that page
+// is not shown: the button of the unit's layout is the highlighted one.
+LayoutPageState layout_page_state_from_record(const MultiviewUnit& unit);
 
 }  // namespace kv

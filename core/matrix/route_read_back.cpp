@@ -1,7 +1,5 @@
 #include "matrix/route_read_back.h"
 
-#include "link/reply_ask.h"
-#include "matrix/matrix_rules.h"
 #include "protocol/matrix_texts.h"
 #include "protocol/route_reply.h"
 #include "support/trace.h"
@@ -14,71 +12,82 @@ using namespace route_read_back;
 // The switcher's reply fits this receive buffer; a longer datagram is no reply.
 constexpr std::size_t kReplyBufferBytes = 256;
 
-bool read_over_network(MainState& state, const Services& services) {
-    NetworkAsk ask;
-    ask.pause_after_send_ms = kSendPauseMs;
-    ask.bound_ms = route_read_back_bound_ms(kModeNetwork);
-    ask.max_reply_bytes = kReplyBufferBytes;
-    const AskOutcome outcome =
-        ask_over_network(state, services, selected_device(state),
-                         route_read_back_frame(state.m_eState), ask, [&](const Datagram& d) {
-                             trace("readLen = %d \n", static_cast<int>(d.bytes.size()));
-                             return apply_route_reply(state, d.bytes.data(), d.bytes.size());
-                         });
-    if (outcome == AskOutcome::TimedOut) {
-        trace("readLen = %d \n", -1);
+constexpr std::int32_t kNetworkMode = 1;
+constexpr std::int32_t kSerialMode = 0;
+
+bool take_routes(DeviceSession& switcher, const std::uint8_t* bytes, std::size_t count) {
+    const auto routes = parse_route_reply(bytes, count);
+    if (!routes) {
+        return false;
     }
-    return outcome == AskOutcome::Taken;
+    switcher.switcher.routes = *routes;
+    return true;
+}
+
+std::unique_ptr<Exchange> ask_network(DeviceSession& switcher) {
+    AskBounds bounds;
+    bounds.pause_after_send_ms = kSendPauseMs;
+    bounds.bound_ms = route_read_back_bound_ms(kNetworkMode);
+    bounds.max_reply_bytes = kReplyBufferBytes;
+    auto exchange = switcher.ask(route_read_back_frame(kNetworkMode), bounds,
+                                 [&switcher](const std::uint8_t* bytes, std::size_t count) {
+                                     trace("readLen = %d \n", static_cast<int>(count));
+                                     return take_routes(switcher, bytes, count)
+                                                ? Judgement::Taken
+                                                : Judgement::KeepWaiting;
+                                 });
+    return then(std::move(exchange), [](AskOutcome outcome) {
+        if (outcome == AskOutcome::TimedOut) {
+            trace("readLen = %d \n", -1);
+        }
+        trace("read matrix \n");
+    });
 }
 
 // A reply is the first 29 bytes the line delivers: taken when they hold the
 // routes, and the polls end with them either way.
-Judgement judge_serial_reply(MainState& state, const std::uint8_t* bytes, std::size_t count) {
-    if (count < route_reply::kLength) {
-        return Judgement::KeepWaiting;
+std::unique_ptr<Exchange> ask_serial(DeviceSession& switcher) {
+    if (!switcher.links().serial.port().is_open()) {
+        return nullptr;
     }
-    return apply_route_reply(state, bytes, route_reply::kLength) ? Judgement::Taken
-                                                                 : Judgement::Refused;
-}
-
-bool read_over_serial(MainState& state, const Services& services) {
-    SerialAsk ask;
-    ask.pause_after_send_ms = kSendPauseMs;
-    ask.bound_ms = route_read_back_bound_ms(kModeSerial);
-    ask.poll_gap_ms = kSerialPollGapMs;
-    const AskOutcome outcome =
-        ask_over_serial(state, services, route_read_back_frame(state.m_eState), ask,
-                        [&](const std::uint8_t* bytes, std::size_t count) {
-                            return judge_serial_reply(state, bytes, count);
-                        });
-    return outcome == AskOutcome::Taken;
+    AskBounds bounds;
+    bounds.pause_after_send_ms = kSendPauseMs;
+    bounds.bound_ms = route_read_back_bound_ms(kSerialMode);
+    bounds.poll_gap_ms = kSerialPollGapMs;
+    auto exchange = switcher.ask(
+        route_read_back_frame(kSerialMode), bounds,
+        [&switcher](const std::uint8_t* bytes, std::size_t count) {
+            if (count < route_reply::kLength) {
+                return Judgement::KeepWaiting;
+            }
+            return take_routes(switcher, bytes, route_reply::kLength) ? Judgement::Taken
+                                                                      : Judgement::Refused;
+        });
+    return then(std::move(exchange), [](AskOutcome) { trace("read matrix \n"); });
 }
 
 }  // namespace
 
 int route_read_back_bound_ms(std::int32_t connection_mode) {
-    if (connection_mode == kModeNetwork) {
+    if (connection_mode == kNetworkMode) {
         return kSendPauseMs + kNetworkAttempts * kNetworkAttemptMs;
     }
-    if (connection_mode == kModeSerial) {
+    if (connection_mode == kSerialMode) {
         return kSendPauseMs + kSerialPolls * kSerialPollGapMs;
     }
     return 0;
 }
 
-bool read_routes(MainState& state, const Services& services, MatrixView& view) {
-    bool accepted = false;
-    if (state.m_eState == kModeNetwork) {
-        accepted = read_over_network(state, services);
-    } else if (state.m_eState == kModeSerial) {
-        if (!state.m_comm.is_open()) {
-            return false;
-        }
-        accepted = read_over_serial(state, services);
+std::unique_ptr<Exchange> start_route_read_back(DeviceSession& switcher) {
+    return switcher.link() == LinkKind::Network ? ask_network(switcher) : ask_serial(switcher);
+}
+
+std::optional<AskOutcome> read_routes(DeviceSession& switcher) {
+    auto exchange = start_route_read_back(switcher);
+    if (!exchange) {
+        return std::nullopt;
     }
-    trace("read matrix \n");
-    refresh_status_images(state, view);
-    return accepted;
+    return run_to_end(*exchange, switcher.services());
 }
 
 }  // namespace kv

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
-#include "app/main_state.h"
-#include "ports/services.h"
-#include "matrix/matrix_view.h"
+#include "session/device_session.h"
+#include "session/exchange.h"
 
 namespace kv {
 
@@ -18,17 +19,22 @@ inline constexpr int kSerialPolls = 20;
 inline constexpr int kSerialPollGapMs = 30;
 }  // namespace route_read_back
 
-// About how long the read-back may hold the window on the link `connection_mode`
-// names; 0 for a mode that reads nothing.
+// About how long the read-back may hold its owner on the link `connection_mode`
+// names (1 network, 0 serial); 0 for a mode that reads nothing.
 int route_read_back_bound_ms(std::int32_t connection_mode);
 
-// Asks the switcher for its routes and shows them on the OUTPUT STATUS row.
-// Network: the request goes to the selected device; the first reply from that
-// address that holds the routes is taken and the wait ends there. Serial: the
-// port is drained, the request written, and a reply is taken only when all 29
-// bytes were read. A closed serial port reads nothing and shows nothing; in
-// every other case the status row is refreshed, reply or not. Returns whether a
-// reply was taken.
-bool read_routes(MainState& state, const Services& services, MatrixView& view);
+// Asks the switcher for its routes over its session's link. Network: the
+// request goes to the device; the first reply from that address that holds the
+// routes is taken and the wait ends there. Serial: the port is drained, the
+// request written, and a reply is taken only when all 29 bytes were read. A
+// reply taken is in session.switcher.routes at once; the end of the exchange,
+// reply or not, writes the "read matrix" trace, after which the owner shows the
+// routes. None when nothing is read: a closed serial port (no trace, nothing to
+// show), or the link busy with another request.
+std::unique_ptr<Exchange> start_route_read_back(DeviceSession& switcher);
+
+// The whole read-back, waited for here. Taken when a reply was applied; none
+// when nothing was read (as above).
+std::optional<AskOutcome> read_routes(DeviceSession& switcher);
 
 }  // namespace kv

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "link/device_road.h"
 #include "protocol/multiview_codec.h"
 #include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
@@ -14,27 +13,27 @@ namespace {
 using FrameBuilder = Bytes (*)(const FrameHeader&, std::uint8_t, std::uint8_t);
 
 struct ListRule {
-    std::size_t colours_at;  // the list's 16 codes in the record
+    std::uint8_t WindowState::*colour;  // the list's code in each window
     FrameBuilder build;
 };
 
 ListRule rule_of(ColourList list) {
     switch (list) {
         case ColourList::UmdText:
-            return {mv::ventalis_umd_text_color, &build_umd_text_color_frame};
+            return {&WindowState::umd_text_color, &build_umd_text_color_frame};
         case ColourList::UmdBack:
-            return {mv::ventalis_umd_back_color, &build_umd_back_color_frame};
+            return {&WindowState::umd_back_color, &build_umd_back_color_frame};
         case ColourList::ResolutionText:
-            return {mv::ventalis_resolution_text_color, &build_resolution_text_color_frame};
+            return {&WindowState::resolution_text_color, &build_resolution_text_color_frame};
         case ColourList::ResolutionBack:
             break;
     }
-    return {mv::ventalis_resolution_back_color, &build_resolution_back_color_frame};
+    return {&WindowState::resolution_back_color, &build_resolution_back_color_frame};
 }
 
-std::size_t channel_field_of(ColourGroup group) {
-    return group == ColourGroup::Umd ? mv::ventalis_umd_color_channel
-                                     : mv::ventalis_resolution_color_window;
+std::uint8_t MultiviewUnit::*channel_field_of(ColourGroup group) {
+    return group == ColourGroup::Umd ? &MultiviewUnit::umd_color_channel
+                                     : &MultiviewUnit::resolution_color_window;
 }
 
 // A channel the frame and the record can both take: 0 or a window number. The
@@ -48,26 +47,24 @@ bool is_colour_code(int code) {
     return code >= 0 && code < mv::kColours;
 }
 
-bool send_colour(MainState& state, const Services& services, ColourList list, int code) {
-    const int channel = colour_channel(state, group_of(list));
+bool send_colour(DeviceSession& unit, ColourList list, int code) {
+    const int channel = colour_channel(unit.multiviewer, group_of(list));
     if (!is_colour_channel(channel) || !is_colour_code(code)) {
         return false;
     }
-    return send_frame_to_selected(state, services, [&](const FrameHeader& h) {
-        return rule_of(list).build(h, static_cast<std::uint8_t>(channel),
-                                   static_cast<std::uint8_t>(code));
-    });
+    return unit.send(rule_of(list).build(unit.header(), static_cast<std::uint8_t>(channel),
+                                         static_cast<std::uint8_t>(code)));
 }
 
-void store_colour(MainState& state, ColourList list, int channel, int code) {
-    const std::size_t at = rule_of(list).colours_at;
+void store_colour(MultiviewUnit& unit, ColourList list, int channel, int code) {
+    const auto field = rule_of(list).colour;
     const auto value = static_cast<std::uint8_t>(code);
     if (channel == 0) {
-        for (int k = 1; k <= mv::kWindows; ++k) {
-            window_field(state, at, k) = value;
+        for (WindowState& window : unit.windows) {
+            window.*field = value;
         }
     } else {
-        window_field(state, at, channel) = value;
+        unit.windows[static_cast<std::size_t>(channel - 1)].*field = value;
     }
 }
 
@@ -78,13 +75,13 @@ ColourGroup group_of(ColourList list) {
                                                                       : ColourGroup::Resolution;
 }
 
-int colour_channel_entries(const MainState& state) {
-    return 1 + std::clamp<int>(state.m_cur_window_count, 0, mv::kWindows);
+int colour_channel_entries(const MultiviewUnit& unit) {
+    return 1 + std::clamp<int>(unit.window_count, 0, mv::kWindows);
 }
 
-std::vector<std::string> colour_channel_names(const MainState& state) {
+std::vector<std::string> colour_channel_names(const MultiviewUnit& unit) {
     std::vector<std::string> names{kAllChannel};
-    for (int k = 1; k < colour_channel_entries(state); ++k) {
+    for (int k = 1; k < colour_channel_entries(unit); ++k) {
         char name[16];
         std::snprintf(name, sizeof name, "CH_%d", k);
         names.emplace_back(name);
@@ -92,89 +89,88 @@ std::vector<std::string> colour_channel_names(const MainState& state) {
     return names;
 }
 
-std::uint8_t colour_channel(const MainState& state, ColourGroup group) {
-    return record_field(state, channel_field_of(group));
+std::uint8_t colour_channel(const MultiviewUnit& unit, ColourGroup group) {
+    return unit.*channel_field_of(group);
 }
 
-void settle_colour_channels(MainState& state) {
+void settle_colour_channels(MultiviewUnit& unit) {
     for (ColourGroup group : {ColourGroup::Umd, ColourGroup::Resolution}) {
-        std::uint8_t& channel = record_field(state, channel_field_of(group));
-        if (channel >= colour_channel_entries(state)) {
+        std::uint8_t& channel = unit.*channel_field_of(group);
+        if (channel >= colour_channel_entries(unit)) {
             channel = 0;
         }
     }
 }
 
-bool choose_colour_channel(MainState& state, ColourGroup group, int index) {
-    if (index < 0 || index >= colour_channel_entries(state)) {
+bool choose_colour_channel(MultiviewUnit& unit, ColourGroup group, int index) {
+    if (index < 0 || index >= colour_channel_entries(unit)) {
         return false;
     }
-    record_field(state, channel_field_of(group)) = static_cast<std::uint8_t>(index);
+    unit.*channel_field_of(group) = static_cast<std::uint8_t>(index);
     return true;
 }
 
-int shown_colour(const MainState& state, ColourList list) {
-    const int channel = colour_channel(state, group_of(list));
+int shown_colour(const MultiviewUnit& unit, ColourList list) {
+    const int channel = colour_channel(unit, group_of(list));
     if (!is_colour_channel(channel)) {
         return -1;
     }
     const int window = channel == 0 ? 1 : channel;
-    const int code =
-        record_field(state, rule_of(list).colours_at + static_cast<std::size_t>(window - 1));
+    const int code = unit.windows[static_cast<std::size_t>(window - 1)].*rule_of(list).colour;
     return is_colour_code(code) ? code : -1;
 }
 
-bool send_umd_text_color(MainState& state, const Services& services, int code) {
-    return send_colour(state, services, ColourList::UmdText, code);
+bool send_umd_text_color(DeviceSession& unit, int code) {
+    return send_colour(unit, ColourList::UmdText, code);
 }
 
-bool send_umd_back_color(MainState& state, const Services& services, int code) {
-    return send_colour(state, services, ColourList::UmdBack, code);
+bool send_umd_back_color(DeviceSession& unit, int code) {
+    return send_colour(unit, ColourList::UmdBack, code);
 }
 
-bool send_resolution_text_color(MainState& state, const Services& services, int code) {
-    return send_colour(state, services, ColourList::ResolutionText, code);
+bool send_resolution_text_color(DeviceSession& unit, int code) {
+    return send_colour(unit, ColourList::ResolutionText, code);
 }
 
-bool send_resolution_back_color(MainState& state, const Services& services, int code) {
-    return send_colour(state, services, ColourList::ResolutionBack, code);
+bool send_resolution_back_color(DeviceSession& unit, int code) {
+    return send_colour(unit, ColourList::ResolutionBack, code);
 }
 
-bool choose_colour(MainState& state, const Services& services, PreviewScreen& screen,
+bool choose_colour(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
                    ColourList list, int code) {
-    const int channel = colour_channel(state, group_of(list));
+    const int channel = colour_channel(unit.multiviewer, group_of(list));
     // The record changes only once the unit was told, so what the page and the
     // preview show never runs ahead of the unit.
-    if (!send_colour(state, services, list, code)) {
+    if (!send_colour(unit, list, code)) {
         return false;
     }
-    store_colour(state, list, channel, code);
+    store_colour(unit.multiviewer, list, channel, code);
     if (list == ColourList::UmdBack) {
-        refresh_preview_umd(state, screen);
+        refresh_preview_umd(unit.multiviewer, screen_state, screen);
     } else if (list == ColourList::ResolutionBack) {
-        refresh_preview_resolution(state, screen);
+        refresh_preview_resolution(unit.multiviewer, screen_state, screen);
     }
     return true;
 }
 
-bool choose_umd_text_color(MainState& state, const Services& services, PreviewScreen& screen,
+bool choose_umd_text_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
                            int code) {
-    return choose_colour(state, services, screen, ColourList::UmdText, code);
+    return choose_colour(unit, screen_state, screen, ColourList::UmdText, code);
 }
 
-bool choose_umd_back_color(MainState& state, const Services& services, PreviewScreen& screen,
+bool choose_umd_back_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
                            int code) {
-    return choose_colour(state, services, screen, ColourList::UmdBack, code);
+    return choose_colour(unit, screen_state, screen, ColourList::UmdBack, code);
 }
 
-bool choose_resolution_text_color(MainState& state, const Services& services, PreviewScreen& screen,
-                                  int code) {
-    return choose_colour(state, services, screen, ColourList::ResolutionText, code);
+bool choose_resolution_text_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
+                           int code) {
+    return choose_colour(unit, screen_state, screen, ColourList::ResolutionText, code);
 }
 
-bool choose_resolution_back_color(MainState& state, const Services& services, PreviewScreen& screen,
-                                  int code) {
-    return choose_colour(state, services, screen, ColourList::ResolutionBack, code);
+bool choose_resolution_back_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
+                           int code) {
+    return choose_colour(unit, screen_state, screen, ColourList::ResolutionBack, code);
 }
 
 }  // namespace kv

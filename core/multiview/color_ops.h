@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main_state.h"
-#include "ports/services.h"
+#include "multiview/multiview_page_state.h"
 #include "multiview/preview.h"
+#include "session/device_session.h"
 
 namespace kv {
 
@@ -29,37 +29,37 @@ ColourGroup group_of(ColourList list);
 inline constexpr const char* kAllChannel = "All Channel";
 
 // How many entries a channel list holds: 1 + n.
-int colour_channel_entries(const MainState& state);
+int colour_channel_entries(const MultiviewUnit& unit);
 // The entries' names, "All Channel" first.
-std::vector<std::string> colour_channel_names(const MainState& state);
+std::vector<std::string> colour_channel_names(const MultiviewUnit& unit);
 
 // The group's stored channel index.
-std::uint8_t colour_channel(const MainState& state, ColourGroup group);
+std::uint8_t colour_channel(const MultiviewUnit& unit, ColourGroup group);
 
 // Page creation: a stored channel that names no entry of the lists (the layout
 // has fewer windows now) becomes 0, so the next choice goes to every window.
-void settle_colour_channels(MainState& state);
+void settle_colour_channels(MultiviewUnit& unit);
 
 // The operator chose entry `index` of the group's channel list: stores it.
 // Nothing is sent. An index that names no entry (-1 for no selection) stores
 // nothing and returns false.
-bool choose_colour_channel(MainState& state, ColourGroup group, int index);
+bool choose_colour_channel(MultiviewUnit& unit, ColourGroup group, int index);
 
 // The colour a list shows: that of the group's channel window, window 1's for
 // channel 0. -1 (no entry) when the stored code is no colour or the channel
 // names no window.
-int shown_colour(const MainState& state, ColourList list);
+int shown_colour(const MultiviewUnit& unit, ColourList list);
 
 // ---- Sending -------------------------------------------------------------------
 // The 22-byte colour frames (0x3B..0x3E) with the group's current channel and
-// `code`, to the selected device over the connection mode's link. True only
+// `code`, to the unit over its session's link. True only
 // when the frame went out; a channel outside 0..16 or a code outside 0..15
 // sends nothing.
 
-bool send_umd_text_color(MainState& state, const Services& services, int code);
-bool send_umd_back_color(MainState& state, const Services& services, int code);
-bool send_resolution_text_color(MainState& state, const Services& services, int code);
-bool send_resolution_back_color(MainState& state, const Services& services, int code);
+bool send_umd_text_color(DeviceSession& unit, int code);
+bool send_umd_back_color(DeviceSession& unit, int code);
+bool send_resolution_text_color(DeviceSession& unit, int code);
+bool send_resolution_back_color(DeviceSession& unit, int code);
 
 // ---- Colour choices --------------------------------------------------------------
 // The operator chose colour `code` in one of the lists. The frame goes first;
@@ -70,17 +70,13 @@ bool send_resolution_back_color(MainState& state, const Services& services, int 
 // not go out, a channel outside 0..16 or a code outside 0..15 (-1 for no
 // selection) changes nothing. Returns whether the frame went out.
 
-bool choose_umd_text_color(MainState& state, const Services& services, PreviewScreen& screen,
-                           int code);
-bool choose_umd_back_color(MainState& state, const Services& services, PreviewScreen& screen,
-                           int code);
-bool choose_resolution_text_color(MainState& state, const Services& services, PreviewScreen& screen,
-                                  int code);
-bool choose_resolution_back_color(MainState& state, const Services& services, PreviewScreen& screen,
-                                  int code);
+bool choose_umd_text_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen, int code);
+bool choose_umd_back_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen, int code);
+bool choose_resolution_text_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen, int code);
+bool choose_resolution_back_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen, int code);
 
 // The one of the four above that belongs to `list`.
-bool choose_colour(MainState& state, const Services& services, PreviewScreen& screen,
+bool choose_colour(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
                    ColourList list, int code);
 
 }  // namespace kv

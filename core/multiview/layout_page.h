@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "app/main_state.h"
-#include "ports/services.h"
+#include "multiview/multiview_page_state.h"
 #include "multiview/preview.h"
+#include "session/device_session.h"
 
 namespace kv {
 
@@ -35,25 +35,23 @@ inline int layout_number_of_index(int layout_index) {
 // nothing at all. The page's first selection only highlights and enables; a
 // later one sends the layout first, and changes the page, the record and the
 // preview only once the frame went out. Returns whether anything changed.
-bool select_layout(MainState& state, const Services& services, LayoutPageView& view,
+bool select_layout(DeviceSession& unit, MultiviewPageState& screen_state, LayoutPageView& view,
                    PreviewScreen& screen, LayoutPageState& page, int layout_number);
 
 // Sends the layout of index 0..6; once it went out, stores it and its window
 // count and refreshes the preview (layout, UMD, resolution, meter). Returns
 // whether it went out; an index outside the table sends nothing.
-bool send_layout(MainState& state, const Services& services, PreviewScreen& screen,
+bool send_layout(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
                  int layout_index);
 
 // The source list of window 1..16 took entry 0..15: sends source entry + 1 for
 // the window and, once it went out, stores it. Returns whether it went out;
 // numbers outside those ranges send nothing.
-bool set_window_source(MainState& state, const Services& services, int window, int entry);
+bool set_window_source(DeviceSession& unit, MultiviewPageState& screen_state, int window,
+                       int entry);
 
-// Enables the WIN label and list of every window up to m_cur_window_count and
-// disables the rest.
-void enable_windows(const MainState& state, LayoutPageView& view);
-
-// The preview after a read-back: layout, meter, resolution, UMD.
-void refresh_preview_after_read_back(MainState& state, PreviewScreen& screen);
+// Enables the WIN label and list of every window up to the unit's window count
+// and disables the rest.
+void enable_windows(const MultiviewUnit& unit, LayoutPageView& view);
 
 }  // namespace kv

@@ -88,35 +88,43 @@ PreviewRect resolution_box(const PreviewWindow& window) {
     return {window.left + (4 * w) / 5, window.top + h / 10, w / 6, h / 10};
 }
 
-void refresh_preview_layout(MainState& state, PreviewScreen& screen) {
-    state.m_preview_window = preview_windows(state.m_all_16_view_page_data[mv::ventalis_mode_type]);
+void refresh_preview_layout(const MultiviewUnit& unit, MultiviewPageState& page,
+                            PreviewScreen& screen) {
+    page.m_preview_window = preview_windows(unit.layout);
     screen.repaint_preview();
 }
 
-void refresh_preview_meter(MainState& state, PreviewScreen& screen) {
-    for (std::size_t k = 0; k < state.m_preview_window.size(); ++k) {
-        state.m_preview_meter[k] = meter_box(state.m_preview_window[k]);
+void refresh_preview_meter(MultiviewPageState& page, PreviewScreen& screen) {
+    for (std::size_t k = 0; k < page.m_preview_window.size(); ++k) {
+        page.m_preview_meter[k] = meter_box(page.m_preview_window[k]);
     }
     screen.repaint_preview();
 }
 
-void refresh_preview_umd(MainState& state, PreviewScreen& screen) {
-    const auto& record = state.m_all_16_view_page_data;
-    for (std::size_t k = 0; k < state.m_preview_window.size(); ++k) {
-        state.m_preview_umd[k] = umd_box(state.m_preview_window[k]);
-        apply_colour(state.m_preview_umd_rgb[k], record[mv::ventalis_umd_back_color + k]);
+void refresh_preview_umd(const MultiviewUnit& unit, MultiviewPageState& page,
+                         PreviewScreen& screen) {
+    for (std::size_t k = 0; k < page.m_preview_window.size(); ++k) {
+        page.m_preview_umd[k] = umd_box(page.m_preview_window[k]);
+        apply_colour(page.m_preview_umd_rgb[k], unit.windows[k].umd_back_color);
     }
     screen.repaint_preview();
 }
 
-void refresh_preview_resolution(MainState& state, PreviewScreen& screen) {
-    const auto& record = state.m_all_16_view_page_data;
-    for (std::size_t k = 0; k < state.m_preview_window.size(); ++k) {
-        state.m_preview_resolution[k] = resolution_box(state.m_preview_window[k]);
-        apply_colour(state.m_preview_resolution_rgb[k],
-                     record[mv::ventalis_resolution_back_color + k]);
+void refresh_preview_resolution(const MultiviewUnit& unit, MultiviewPageState& page,
+                                PreviewScreen& screen) {
+    for (std::size_t k = 0; k < page.m_preview_window.size(); ++k) {
+        page.m_preview_resolution[k] = resolution_box(page.m_preview_window[k]);
+        apply_colour(page.m_preview_resolution_rgb[k], unit.windows[k].resolution_back_color);
     }
     screen.repaint_preview();
+}
+
+void refresh_preview_after_read_back(const MultiviewUnit& unit, MultiviewPageState& page,
+                                     PreviewScreen& screen) {
+    refresh_preview_layout(unit, page, screen);
+    refresh_preview_meter(page, screen);
+    refresh_preview_resolution(unit, page, screen);
+    refresh_preview_umd(unit, page, screen);
 }
 
 }  // namespace kv

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "app/main_state.h"
+#include "multiview/multiview_page_state.h"
+#include "state/multiview_unit.h"
 
 namespace kv {
 
@@ -32,19 +33,25 @@ PreviewRect meter_box(const PreviewWindow& window);
 PreviewRect umd_box(const PreviewWindow& window);
 PreviewRect resolution_box(const PreviewWindow& window);
 
-// ---- Refreshes of the shared record --------------------------------------------
-// Each rebuilds its members from the record and ends by asking `screen` for a
-// repaint. The three box refreshes read m_preview_window, so the layout refresh
-// runs first whenever the layout changed.
+// ---- Refreshes ---------------------------------------------------------------
+// Each rebuilds its part of the page's preview from the unit's state and ends by
+// asking `screen` for a repaint. The three box refreshes read m_preview_window,
+// so the layout refresh runs first whenever the layout changed.
 
-// m_preview_window from ventalis_mode_type.
-void refresh_preview_layout(MainState& state, PreviewScreen& screen);
+// m_preview_window from the unit's layout.
+void refresh_preview_layout(const MultiviewUnit& unit, MultiviewPageState& page,
+                            PreviewScreen& screen);
 // m_preview_meter from m_preview_window.
-void refresh_preview_meter(MainState& state, PreviewScreen& screen);
+void refresh_preview_meter(MultiviewPageState& page, PreviewScreen& screen);
 // m_preview_umd from m_preview_window, m_preview_umd_rgb from the UMD background
 // colours; a colour index over 15 leaves that box's colour as it was.
-void refresh_preview_umd(MainState& state, PreviewScreen& screen);
+void refresh_preview_umd(const MultiviewUnit& unit, MultiviewPageState& page,
+                         PreviewScreen& screen);
 // m_preview_resolution and m_preview_resolution_rgb, likewise.
-void refresh_preview_resolution(MainState& state, PreviewScreen& screen);
+void refresh_preview_resolution(const MultiviewUnit& unit, MultiviewPageState& page,
+                                PreviewScreen& screen);
+// After a read-back: layout, meter, resolution, UMD.
+void refresh_preview_after_read_back(const MultiviewUnit& unit, MultiviewPageState& page,
+                                     PreviewScreen& screen);
 
 }  // namespace kv

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "link/device_road.h"
 #include "multiview/ip_settings_check.h"
+#include "ports/services.h"
 #include "protocol/multiview_codec.h"
 #include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
@@ -31,138 +31,127 @@ std::uint8_t byte_of(int entry) {
 
 }  // namespace
 
-bool send_resolution_type(MainState& state, const Services& services, std::uint8_t code) {
-    return send_frame_to_selected(state, services, [&](const FrameHeader& h) {
-        return build_resolution_type_frame(h, code);
-    });
+bool send_resolution_type(DeviceSession& unit, std::uint8_t code) {
+    return unit.send(build_resolution_type_frame(unit.header(), code));
 }
 
-bool send_resolution_enable(MainState& state, const Services& services, std::uint8_t on) {
-    return send_frame_to_selected(state, services, [&](const FrameHeader& h) {
-        return build_resolution_enable_frame(h, on);
-    });
+bool send_resolution_enable(DeviceSession& unit, std::uint8_t on) {
+    return unit.send(build_resolution_enable_frame(unit.header(), on));
 }
 
-bool send_audio_meter_enable(MainState& state, const Services& services, std::uint8_t on) {
-    return send_frame_to_selected(
-        state, services, [&](const FrameHeader& h) { return build_audio_meter_frame(h, on); });
+bool send_audio_meter_enable(DeviceSession& unit, std::uint8_t on) {
+    return unit.send(build_audio_meter_frame(unit.header(), on));
 }
 
-bool send_audio_source(MainState& state, const Services& services, std::uint8_t channel) {
-    return send_frame_to_selected(state, services, [&](const FrameHeader& h) {
-        return build_audio_source_frame(h, channel);
-    });
+bool send_audio_source(DeviceSession& unit, std::uint8_t channel) {
+    return unit.send(build_audio_source_frame(unit.header(), channel));
 }
 
-bool send_set_default(MainState& state, const Services& services) {
-    return send_frame_to_selected(state, services,
-                                  [](const FrameHeader& h) { return build_set_default_frame(h); });
+bool send_set_default(DeviceSession& unit) {
+    return unit.send(build_set_default_frame(unit.header()));
 }
 
-bool send_border_enable(MainState& state, const Services& services, std::uint8_t on) {
-    return send_frame_to_selected(state, services,
-                                  [&](const FrameHeader& h) { return build_border_frame(h, on); });
+bool send_border_enable(DeviceSession& unit, std::uint8_t on) {
+    return unit.send(build_border_frame(unit.header(), on));
 }
 
-bool send_lock_state(MainState& state, const Services& services, std::uint8_t on) {
-    return send_frame_to_selected(state, services,
-                                  [&](const FrameHeader& h) { return build_lock_frame(h, on); });
+bool send_lock_state(DeviceSession& unit, std::uint8_t on) {
+    return unit.send(build_lock_frame(unit.header(), on));
 }
 
-bool choose_resolution_type(MainState& state, const Services& services, PreviewScreen&, int entry) {
+bool choose_resolution_type(DeviceSession& unit, MultiviewPageState&, PreviewScreen&, int entry) {
     const auto code = code_of_resolution(entry);
-    if (!code || !send_resolution_type(state, services, *code)) {
+    if (!code || !send_resolution_type(unit, *code)) {
         return false;
     }
-    record_field(state, mv::ventalis_resolution_type) = byte_of(entry);
+    unit.multiviewer.resolution = byte_of(entry);
     return true;
 }
 
-bool choose_resolution_enable(MainState& state, const Services& services, PreviewScreen& screen,
-                              int entry) {
-    if (!is_on_off_entry(entry) || !send_resolution_enable(state, services, byte_of(entry))) {
+bool choose_resolution_enable(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen, int entry) {
+    if (!is_on_off_entry(entry) || !send_resolution_enable(unit, byte_of(entry))) {
         return false;
     }
     // Kept in the record too: no read-back runs between two visits of the page,
     // and the page must show what the unit was sent.
-    record_field(state, mv::ventalis_resolution_enable) = byte_of(entry);
-    refresh_preview_resolution(state, screen);
-    state.m_preview_resolution_on = entry != 0 ? 1 : 0;
+    unit.multiviewer.resolution_display = byte_of(entry);
+    refresh_preview_resolution(unit.multiviewer, screen_state, screen);
+    screen_state.m_preview_resolution_on = entry != 0 ? 1 : 0;
     return true;
 }
 
-bool choose_audio_meter_enable(MainState& state, const Services& services, PreviewScreen& screen,
-                               int entry) {
-    if (!is_on_off_entry(entry) || !send_audio_meter_enable(state, services, byte_of(entry))) {
+bool choose_audio_meter_enable(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen, int entry) {
+    if (!is_on_off_entry(entry) || !send_audio_meter_enable(unit, byte_of(entry))) {
         return false;
     }
-    record_field(state, mv::ventalis_audio_meter_enable) = byte_of(entry);
-    refresh_preview_meter(state, screen);
-    state.m_preview_meter_on = entry != 0 ? 1 : 0;
+    unit.multiviewer.audio_meter = byte_of(entry);
+    refresh_preview_meter(screen_state, screen);
+    screen_state.m_preview_meter_on = entry != 0 ? 1 : 0;
     return true;
 }
 
-bool choose_audio_source(MainState& state, const Services& services, PreviewScreen&, int entry) {
+bool choose_audio_source(DeviceSession& unit, MultiviewPageState&, PreviewScreen&, int entry) {
     if (entry < 0 || entry >= mv::kWindows) {
         return false;
     }
     const auto channel = byte_of(entry + 1);
-    if (!send_audio_source(state, services, channel)) {
+    if (!send_audio_source(unit, channel)) {
         return false;
     }
-    record_field(state, mv::ventalis_audio_source_channel) = channel;
+    unit.multiviewer.audio_source = channel;
     return true;
 }
 
-bool choose_border_enable(MainState& state, const Services& services, PreviewScreen&, int entry) {
-    if (!is_on_off_entry(entry) || !send_border_enable(state, services, byte_of(entry))) {
+bool choose_border_enable(DeviceSession& unit, MultiviewPageState&, PreviewScreen&, int entry) {
+    if (!is_on_off_entry(entry) || !send_border_enable(unit, byte_of(entry))) {
         return false;
     }
-    record_field(state, mv::ventalis_border_enable) = byte_of(entry);
+    unit.multiviewer.border = byte_of(entry);
     return true;
 }
 
-bool choose_lock_state(MainState& state, const Services& services, PreviewScreen&, int entry) {
-    if (!is_on_off_entry(entry) || !send_lock_state(state, services, byte_of(entry))) {
+bool choose_lock_state(DeviceSession& unit, MultiviewPageState&, PreviewScreen&, int entry) {
+    if (!is_on_off_entry(entry) || !send_lock_state(unit, byte_of(entry))) {
         return false;
     }
-    record_field(state, mv::ventalis_lock_state) = byte_of(entry);
+    unit.multiviewer.lock = byte_of(entry);
     return true;
 }
 
-bool set_default(MainState& state, const Services& services, PreviewScreen& screen) {
-    if (!send_set_default(state, services)) {
+bool set_default(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen) {
+    if (!send_set_default(unit)) {
         trace("set default not sent \n");
         return false;
     }
-    record_field(state, mv::ventalis_audio_meter_enable) = 1;
-    record_field(state, mv::ventalis_audio_source_channel) = kDefaultAudioChannel;
-    record_field(state, mv::ventalis_mode_type) = kDefaultLayout;
-    record_field(state, mv::ventalis_resolution_type) = kDefaultResolution;
-    record_field(state, mv::ventalis_resolution_enable) = 0;
-    record_field(state, mv::ventalis_umd_enable) = 1;
+    unit.multiviewer.audio_meter = 1;
+    unit.multiviewer.audio_source = kDefaultAudioChannel;
+    unit.multiviewer.layout = kDefaultLayout;
+    unit.multiviewer.resolution = kDefaultResolution;
+    unit.multiviewer.resolution_display = 0;
+    unit.multiviewer.umd_display = 1;
     // The unit turns its borders on with its defaults.
-    record_field(state, mv::ventalis_border_enable) = 1;
-    state.m_preview_meter_on = 1;
-    state.m_preview_resolution_on = 0;
-    state.m_preview_umd_on = 1;
-    state.m_cur_window_count = kDefaultWindowCount;
-    refresh_preview_layout(state, screen);
-    refresh_preview_meter(state, screen);
-    refresh_preview_resolution(state, screen);
-    refresh_preview_umd(state, screen);
+    unit.multiviewer.border = 1;
+    screen_state.m_preview_meter_on = 1;
+    screen_state.m_preview_resolution_on = 0;
+    screen_state.m_preview_umd_on = 1;
+    unit.multiviewer.window_count = kDefaultWindowCount;
+    refresh_preview_layout(unit.multiviewer, screen_state, screen);
+    refresh_preview_meter(screen_state, screen);
+    refresh_preview_resolution(unit.multiviewer, screen_state, screen);
+    refresh_preview_umd(unit.multiviewer, screen_state, screen);
     return true;
 }
 
-bool set_ip(MainState& state, const Services& services, std::string_view address,
-            std::string_view mask, std::string_view gateway) {
+std::optional<IpSettings> set_ip(DeviceSession& unit, std::string_view address,
+                                 std::string_view mask, std::string_view gateway) {
+    const Services& services = unit.services();
     // The device first: without one that has an address the fields do not matter.
-    const DeviceRecord* device = selected_device(state);
+    const DeviceRecord* device = unit.device();
     if (device == nullptr) {
         if (services.messages) {
             services.messages->error("Please choose a device", MessageButtons::Ok);
         }
-        return false;
+        return std::nullopt;
     }
     if (device->address_text().empty()) {
         if (services.messages) {
@@ -171,26 +160,22 @@ bool set_ip(MainState& state, const Services& services, std::string_view address
                 "its IP settings can only be set over the network.",
                 MessageButtons::Ok);
         }
-        return false;
+        return std::nullopt;
     }
     const IpSettingsCheck checked = check_ip_settings(address, mask, gateway);
     if (!checked.settings) {
         if (services.messages) {
             services.messages->error(checked.problem, MessageButtons::Ok);
         }
-        return false;
+        return std::nullopt;
     }
-    // Whatever the connection mode: the unit takes its IP settings over UDP only.
-    DeviceTarget target;
-    target.link = LinkKind::Network;
-    target.device = *device;
+    // Whatever the link of the session: the unit takes its IP settings over UDP only.
     std::array<std::uint8_t, frame::kSetIpLength> frame{};
     build_set_ip_frame(frame, *checked.settings, device->device_type, device->device_number);
-    if (!send_command(state, services, target, frame.data(), frame.size(), kFramePauseMs)) {
-        return false;
+    if (!unit.links().udp.send_to_device(device, frame.data(), frame.size(), kFramePauseMs)) {
+        return std::nullopt;
     }
-    state.ip_settings = *checked.settings;
-    return true;
+    return checked.settings;
 }
 
 }  // namespace kv

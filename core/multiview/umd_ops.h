@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/main_state.h"
-#include "ports/services.h"
+#include "multiview/multiview_page_state.h"
 #include "multiview/preview.h"
+#include "session/device_session.h"
 
 namespace kv {
 
@@ -16,18 +16,18 @@ namespace kv {
 // code units go out, whatever the text holds. An index outside 0..15 sends
 // nothing. Nothing is stored, and the preview is not redrawn: the preview shows
 // no texts.
-bool send_umd_text(MainState& state, const Services& services, int index);
+bool send_umd_text(DeviceSession& unit, int index);
 
 // The operator confirmed `text` in window index + 1's box: it is sent and, once it
 // went out, stored as that window's text (the part the unit received, at most 16
 // code units). When it could not go out the stored text stays as the unit last
 // had it.
-bool confirm_umd_text(MainState& state, const Services& services, int index,
-                      const std::u16string& text);
+bool confirm_umd_text(DeviceSession& unit, int index, const std::u16string& text);
 
 // Switches the UMD display of every window. Once it went out, the record's
 // UMD switch and the preview's UMD flag follow it and the preview's UMD boxes
 // are redrawn.
-bool send_umd_enable(MainState& state, const Services& services, PreviewScreen& screen, bool on);
+bool send_umd_enable(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
+                     bool on);
 
 }  // namespace kv

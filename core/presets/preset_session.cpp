@@ -2,48 +2,49 @@
 
 #include "backup/send_settings.h"
 #include "backup/snapshot_diff.h"
-#include "link/device_road.h"
-#include "protocol/multiview_codec.h"
+#include "ports/services.h"
 #include "presets/step_plan.h"
 #include "protocol/commands.h"
+#include "protocol/multiview_codec.h"
 
 namespace kv::presets {
 namespace {
 
-void say_once(PresetSession& session, const Services& services, const char* text) {
+void say_once(PresetSession& session, const DeviceSessions& sessions, const char* text) {
     if (session.said_labels_not_sent) {
         return;
     }
     session.said_labels_not_sent = true;
-    if (services.messages != nullptr) {
-        services.messages->notice(text);
+    if (sessions.services().messages != nullptr) {
+        sessions.services().messages->notice(text);
     }
 }
 
-bool is_switcher(const MainState& state) {
-    const DeviceRecord* device = selected_device(state);
-    return device != nullptr && (device->device_type == device_type::kMatrix81 ||
-                                 device->device_type == device_type::kMatrix82);
+// Whether the desk's selected device is the tied switcher.
+bool selected_is_tied(const PresetSession& session, const PresetDesk& desk) {
+    return desk.selected_is_switcher && desk.selected != nullptr &&
+           ties_follow(session.ties, desk.selected->target());
 }
 
 // Sends the labels the tied switcher's routes call for that the windows were
-// not told yet.
-LabelSend send_due_labels(PresetSession& session, MainState& state, const Services& services) {
+// not told yet, as UMD text commands through the multiviewer's own session.
+LabelSend send_due_labels(PresetSession& session, DeviceSessions& sessions) {
     const std::vector<WindowLabel> due = labels_due(
         session.tie_routes, session.ties.ties, label_names(session.tie_names), session.labels_sent);
     if (due.empty()) {
         return LabelSend::NothingToSend;
     }
     const DeviceTarget& target = session.ties.multiviewer;
-    if (!target.device || (target.link == LinkKind::Serial && !state.m_comm.is_open())) {
-        say_once(session, services, kLabelsLinkClosed);
+    if (!target.device ||
+        (target.link == LinkKind::Serial && !sessions.links().serial.port().is_open())) {
+        say_once(session, sessions, kLabelsLinkClosed);
         return LabelSend::LinkClosed;
     }
-    const FrameHeader header = frame_header(target);
+    DeviceSession& multiviewer = sessions.of(target);
     for (const WindowLabel& label : due) {
-        if (!send_command(state, services, target,
-                          build_umd_text_frame(header, label.window, label.text))) {
-            say_once(session, services, kLabelsNotSent);
+        if (!multiviewer.send(
+                build_umd_text_frame(multiviewer.header(), label.window, label.text))) {
+            say_once(session, sessions, kLabelsNotSent);
             return LabelSend::NotSent;
         }
         session.labels_sent[label.window - 1u] = label.text;
@@ -66,26 +67,28 @@ ApplyResult sent_or_not(const backup::SendReport& report) {
     return report.failed_at ? ApplyResult::NotSent : ApplyResult::Sent;
 }
 
-// The routes of a matrix plan sent through the page's own rules; the labels
-// follow what went out.
-ApplyResult send_matrix_plan(PresetSession& session, MainState& state, const Services& services,
-                             MatrixView& view, const MatrixPlan& plan) {
+// The routes of a matrix plan sent through the page's own rules to the
+// selected switcher; the labels follow what went out.
+ApplyResult send_matrix_plan(PresetSession& session, PresetDesk& desk, MatrixView& view,
+                             const MatrixPlan& plan) {
     const auto commands = plan_commands(plan.wanted);
     if (commands.empty()) {
         return ApplyResult::NoChange;
     }
-    const auto report = backup::send_matrix_commands(state, services, view, commands);
-    follow_routes(session, state, services);
+    const auto report = backup::send_matrix_commands(desk.matrix_page, *desk.selected, view,
+                                                     commands, desk.after_take);
+    follow_routes(session, desk);
     return sent_or_not(report);
 }
 
-ApplyResult send_multiview_plan(MainState& state, const Services& services, PreviewScreen& screen,
+ApplyResult send_multiview_plan(PresetDesk& desk, PreviewScreen& screen,
                                 const backup::MultiviewSnapshot& known, const MultiviewPlan& plan) {
     const auto commands = plan_commands(known, plan);
     if (commands.empty()) {
         return plan.held_by_lock ? ApplyResult::HeldByLock : ApplyResult::NoChange;
     }
-    return sent_or_not(backup::send_multiview_commands(state, services, screen, commands));
+    return sent_or_not(
+        backup::send_multiview_commands(*desk.selected, desk.multiview_page, screen, commands));
 }
 
 std::vector<std::string> left_alone_words(const MatrixPlan& plan) {
@@ -95,16 +98,19 @@ std::vector<std::string> left_alone_words(const MatrixPlan& plan) {
     return {describe_left_alone(plan.left_alone)};
 }
 
+bool has_device(const PresetDesk& desk) {
+    return desk.selected != nullptr && desk.selected->device() != nullptr;
+}
+
 // Undo and redo: the step's unit brought from the `from` side of it to `to`.
-ApplyOutcome apply_step(PresetSession& session, MainState& state, const Services& services,
-                        MatrixView* view, PreviewScreen* screen, const HistoryStep& step,
-                        bool undoing) {
+ApplyOutcome apply_step(PresetSession& session, PresetDesk& desk, MatrixView* view,
+                        PreviewScreen* screen, const HistoryStep& step, bool undoing) {
     ApplyOutcome outcome{ApplyResult::NoDevice, step.what, {}};
-    const auto device = selected_target(state);
-    if (!device || !device->device) {
+    if (!has_device(desk)) {
         return outcome;
     }
-    if (!same_device(*device, step.device)) {
+    DeviceSession& unit = *desk.selected;
+    if (!same_device(unit.target(), step.device)) {
         outcome.result = ApplyResult::OtherDevice;
         return outcome;
     }
@@ -115,25 +121,25 @@ ApplyOutcome apply_step(PresetSession& session, MainState& state, const Services
             outcome.result = ApplyResult::WrongPage;
             return outcome;
         }
-        if (state.m_matrix_lock != 0) {
+        if (desk.matrix_page.m_matrix_lock != 0) {
             outcome.result = ApplyResult::Locked;
             return outcome;
         }
         const MatrixPlan plan = plan_matrix_step(
-            state.m_matrix_status, std::get<backup::MatrixSnapshot>(from).routes, routes->routes);
+            unit.switcher.routes, std::get<backup::MatrixSnapshot>(from).routes, routes->routes);
         outcome.left_out = left_alone_words(plan);
-        outcome.result = send_matrix_plan(session, state, services, *view, plan);
+        outcome.result = send_matrix_plan(session, desk, *view, plan);
         return outcome;
     }
     if (screen == nullptr) {
         outcome.result = ApplyResult::WrongPage;
         return outcome;
     }
-    const backup::MultiviewSnapshot known = backup::multiview_snapshot_of(state);
+    const backup::MultiviewSnapshot known = backup::multiview_snapshot_of(unit.multiviewer);
     const MultiviewPlan plan = plan_multiview_step(known, std::get<backup::MultiviewSnapshot>(from),
                                                    std::get<backup::MultiviewSnapshot>(to));
     outcome.left_out = plan.left_out;
-    outcome.result = send_multiview_plan(state, services, *screen, known, plan);
+    outcome.result = send_multiview_plan(desk, *screen, known, plan);
     return outcome;
 }
 
@@ -150,27 +156,26 @@ InputNames label_names(const kv::InputNames& names) {
     return out;
 }
 
-LabelSend follow_routes(PresetSession& session, MainState& state, const Services& services) {
-    if (!is_switcher(state) || !ties_follow(session.ties, selected_target(state))) {
+LabelSend follow_routes(PresetSession& session, PresetDesk& desk) {
+    if (!selected_is_tied(session, desk)) {
         return LabelSend::NothingToSend;
     }
-    session.tie_routes = state.m_matrix_status;
-    session.tie_names = state.m_input_names;
-    return send_due_labels(session, state, services);
+    session.tie_routes = desk.selected->switcher.routes;
+    session.tie_names = desk.names;
+    return send_due_labels(session, desk.sessions);
 }
 
-LabelSend set_label_ties(PresetSession& session, MainState& state, const Services& services,
-                         LabelTies ties) {
+LabelSend set_label_ties(PresetSession& session, PresetDesk& desk, LabelTies ties) {
     if (ties.switcher_address != session.ties.switcher_address) {
         session.tie_routes = {};
     }
     session.ties = std::move(ties);
     session.labels_sent = {};
     session.said_labels_not_sent = false;
-    if (is_switcher(state) && ties_follow(session.ties, selected_target(state))) {
-        return follow_routes(session, state, services);
+    if (selected_is_tied(session, desk)) {
+        return follow_routes(session, desk);
     }
-    return send_due_labels(session, state, services);
+    return send_due_labels(session, desk.sessions);
 }
 
 void load_label_ties(PresetSession& session, LabelTies ties) {
@@ -192,7 +197,7 @@ void load_label_ties(PresetSession& session, LabelTies ties) {
     session.said_labels_not_sent = false;
 }
 
-LabelSend multiviewer_link_back(PresetSession& session, MainState& state, const Services& services,
+LabelSend multiviewer_link_back(PresetSession& session, DeviceSessions& sessions,
                                 const DeviceTarget& multiviewer) {
     const DeviceTarget& tied = session.ties.multiviewer;
     if (!tied.device || tied.link != multiviewer.link) {
@@ -200,37 +205,34 @@ LabelSend multiviewer_link_back(PresetSession& session, MainState& state, const 
     }
     // The serial frames carry no address: the line is the unit.
     if (tied.link == LinkKind::Network &&
-        (!multiviewer.device ||
-         multiviewer.device->address_text() != tied.device->address_text())) {
+        (!multiviewer.device || multiviewer.device->address_text() != tied.device->address_text())) {
         return LabelSend::NothingToSend;
     }
     session.labels_sent = {};
     session.said_labels_not_sent = false;
-    return send_due_labels(session, state, services);
+    return send_due_labels(session, sessions);
 }
 
-void matrix_routes_changed(PresetSession& session, MainState& state, const Services& services,
+void matrix_routes_changed(PresetSession& session, PresetDesk& desk,
                            const backup::MatrixSnapshot& before) {
-    const auto device = selected_target(state);
-    const backup::MatrixSnapshot after = backup::matrix_snapshot_of(state);
-    if (device && after != before) {
-        session.history.record({*device, before, after, describe_change(before, after)});
+    if (desk.selected != nullptr) {
+        const backup::MatrixSnapshot after = backup::matrix_snapshot_of(desk.selected->switcher);
+        if (after != before) {
+            session.history.record(
+                {desk.selected->target(), before, after, describe_change(before, after)});
+        }
     }
-    follow_routes(session, state, services);
+    follow_routes(session, desk);
 }
 
-void multiview_state_changed(PresetSession& session, MainState& state,
+void multiview_state_changed(PresetSession& session, const DeviceSession& unit,
                              const backup::MultiviewSnapshot& before) {
-    const auto device = selected_target(state);
-    if (!device) {
-        return;
-    }
-    const backup::MultiviewSnapshot after = backup::multiview_snapshot_of(state);
+    const backup::MultiviewSnapshot after = backup::multiview_snapshot_of(unit.multiviewer);
     // The colour page's choice of window is the panel's memory: no step.
     if (backup::same_unit_state(before, after)) {
         return;
     }
-    session.history.record({*device, before, after, describe_change(before, after)});
+    session.history.record({unit.target(), before, after, describe_change(before, after)});
 }
 
 std::string outcome_sentence(const ApplyOutcome& outcome, const std::string& action) {
@@ -265,66 +267,64 @@ std::string outcome_sentence(const ApplyOutcome& outcome, const std::string& act
     return text;
 }
 
-ApplyOutcome recall_matrix(PresetSession& session, MainState& state, const Services& services,
-                           MatrixView& view, const backup::MatrixSnapshot& target,
-                           const std::string& what) {
+ApplyOutcome recall_matrix(PresetSession& session, PresetDesk& desk, MatrixView& view,
+                           const backup::MatrixSnapshot& target, const std::string& what) {
     ApplyOutcome outcome{ApplyResult::NoDevice, what, {}};
-    const auto device = selected_target(state);
-    if (!device || !device->device) {
+    if (!has_device(desk)) {
         return outcome;
     }
-    if (state.m_matrix_lock != 0) {
+    if (desk.matrix_page.m_matrix_lock != 0) {
         outcome.result = ApplyResult::Locked;
         return outcome;
     }
-    const backup::MatrixSnapshot before = backup::matrix_snapshot_of(state);
-    outcome.result = send_matrix_plan(session, state, services, view,
-                                      plan_matrix_recall(before.routes, target.routes));
-    session.history.record({*device, before, backup::matrix_snapshot_of(state), what});
+    DeviceSession& switcher = *desk.selected;
+    const backup::MatrixSnapshot before = backup::matrix_snapshot_of(switcher.switcher);
+    outcome.result =
+        send_matrix_plan(session, desk, view, plan_matrix_recall(before.routes, target.routes));
+    session.history.record(
+        {switcher.target(), before, backup::matrix_snapshot_of(switcher.switcher), what});
     return outcome;
 }
 
-ApplyOutcome recall_multiview(PresetSession& session, MainState& state, const Services& services,
-                              PreviewScreen& screen, const backup::MultiviewSnapshot& target,
-                              const std::string& what) {
+ApplyOutcome recall_multiview(PresetSession& session, PresetDesk& desk, PreviewScreen& screen,
+                              const backup::MultiviewSnapshot& target, const std::string& what) {
     ApplyOutcome outcome{ApplyResult::NoDevice, what, {}};
-    const auto device = selected_target(state);
-    if (!device || !device->device) {
+    if (!has_device(desk)) {
         return outcome;
     }
-    const backup::MultiviewSnapshot before = backup::multiview_snapshot_of(state);
+    DeviceSession& unit = *desk.selected;
+    const backup::MultiviewSnapshot before = backup::multiview_snapshot_of(unit.multiviewer);
     const MultiviewPlan plan = plan_multiview_recall(before, target);
     outcome.left_out = plan.left_out;
-    outcome.result = send_multiview_plan(state, services, screen, before, plan);
-    const backup::MultiviewSnapshot after = backup::multiview_snapshot_of(state);
+    outcome.result = send_multiview_plan(desk, screen, before, plan);
+    const backup::MultiviewSnapshot after = backup::multiview_snapshot_of(unit.multiviewer);
     if (!backup::same_unit_state(before, after)) {
-        session.history.record({*device, before, after, what});
+        session.history.record({unit.target(), before, after, what});
     }
     return outcome;
 }
 
-ApplyOutcome undo(PresetSession& session, MainState& state, const Services& services,
-                  MatrixView* view, PreviewScreen* screen) {
+ApplyOutcome undo(PresetSession& session, PresetDesk& desk, MatrixView* view,
+                  PreviewScreen* screen) {
     const HistoryStep* step = session.history.next_undo();
     if (step == nullptr) {
         return {};
     }
-    const ApplyOutcome outcome =
-        apply_step(session, state, services, view, screen, *step, /*undoing=*/true);
+    const ApplyOutcome outcome = apply_step(session, desk, view, screen, *step, /*undoing=*/true);
     if (carried_out(outcome.result)) {
         session.history.mark_undone();
     }
     return outcome;
 }
 
-ApplyOutcome redo(PresetSession& session, MainState& state, const Services& services,
-                  MatrixView* view, PreviewScreen* screen) {
+ApplyOutcome redo(PresetSession& session, PresetDesk& desk, MatrixView* view,
+                  PreviewScreen* screen) {
     const HistoryStep* step = session.history.next_redo();
     if (step == nullptr) {
         return {};
     }
     const ApplyOutcome outcome =
-        apply_step(session, state, services, view, screen, *step, /*undoing=*/false);
+        apply_step(session, desk, view, screen, *step, /*undoing=*/false);
     if (carried_out(outcome.result)) {
         session.history.mark_redone();
     }

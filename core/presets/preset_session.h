@@ -4,14 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "app/main_state.h"
-#include "ports/services.h"
+#include <functional>
+
 #include "backup/snapshot.h"
-#include "state/input_names.h"
+#include "matrix/matrix_page_state.h"
 #include "matrix/matrix_view.h"
+#include "matrix/route_expectation.h"
+#include "multiview/multiview_page_state.h"
 #include "multiview/preview.h"
 #include "presets/route_labels.h"
 #include "presets/undo_history.h"
+#include "session/device_session.h"
+#include "state/input_names.h"
 
 namespace kv::presets {
 
@@ -39,21 +43,35 @@ inline constexpr const char* kLockIsOn = "LOCK is on: nothing was sent";
 
 enum class LabelSend { Sent, NothingToSend, LinkClosed, NotSent };
 
+// The panel as presets, undo and labels reach it: the sessions (the tied
+// multiviewer's among them), the selected device's session, what the window
+// keeps of its pages, the operator's names of the selected switcher's inputs.
+struct PresetDesk {
+    DeviceSessions& sessions;
+    DeviceSession* selected = nullptr;  // none for a mode that names no link
+    bool selected_is_switcher = false;
+    const kv::InputNames& names;
+    MatrixPageState& matrix_page;
+    MultiviewPageState& multiview_page;
+    // Hears the routes of each routing text that went out (a verified take
+    // reads them back); none: nobody listens.
+    std::function<void(const RouteExpectation&)> after_take;
+};
+
 // The names labels carry: the operator's name of each input, "IN k" where it
 // has none.
 InputNames label_names(const kv::InputNames& names);
 
-// The panel has just learned the selected switcher's routes (m_matrix_status:
+// The panel has just learned the selected switcher's routes (its session's:
 // a read-back, a take, a look of the watch) or its names: when it is the tied
 // switcher, every tied window whose label no longer matches what its output
 // carries is sent its label, over the multiviewer's own link. A closed serial
 // line sends nothing; a failure stops at the first label that did not go out.
 // The operator hears of either once, until labels go out again.
-LabelSend follow_routes(PresetSession& session, MainState& state, const Services& services);
+LabelSend follow_routes(PresetSession& session, PresetDesk& desk);
 
 // Ties the operator just made: every tied window is labelled afresh.
-LabelSend set_label_ties(PresetSession& session, MainState& state, const Services& services,
-                         LabelTies ties);
+LabelSend set_label_ties(PresetSession& session, PresetDesk& desk, LabelTies ties);
 
 // Ties kept for the switcher whose page opens: they replace the session's when
 // they differ; the labels then follow its routes once they are read.
@@ -62,17 +80,17 @@ void load_label_ties(PresetSession& session, LabelTies ties);
 // A multiviewer's link is back (its serial line opened again, or it answers on
 // the LAN after a silence): when it is the tied one, every tied window gets
 // its label once more.
-LabelSend multiviewer_link_back(PresetSession& session, MainState& state, const Services& services,
+LabelSend multiviewer_link_back(PresetSession& session, DeviceSessions& sessions,
                                 const DeviceTarget& multiviewer);
 
 // The selected switcher's routes changed from `before` to what the record holds
 // now (a take): the change is kept for undo and the tied labels follow.
-void matrix_routes_changed(PresetSession& session, MainState& state, const Services& services,
+void matrix_routes_changed(PresetSession& session, PresetDesk& desk,
                            const backup::MatrixSnapshot& before);
 
 // The multiviewer's state changed from `before` (a set on its pages): kept for
 // undo when the unit's own state changed.
-void multiview_state_changed(PresetSession& session, MainState& state,
+void multiview_state_changed(PresetSession& session, const DeviceSession& unit,
                              const backup::MultiviewSnapshot& before);
 
 enum class ApplyResult {
@@ -104,20 +122,18 @@ std::string outcome_sentence(const ApplyOutcome& outcome, const std::string& act
 // from what the panel knows of it, through the operations the pages use, and
 // keeps the change for undo under the name `what`. A multiviewer is never
 // unlocked for it. Routes moved this way move the tied labels too.
-ApplyOutcome recall_matrix(PresetSession& session, MainState& state, const Services& services,
-                           MatrixView& view, const backup::MatrixSnapshot& target,
-                           const std::string& what);
-ApplyOutcome recall_multiview(PresetSession& session, MainState& state, const Services& services,
-                              PreviewScreen& screen, const backup::MultiviewSnapshot& target,
-                              const std::string& what);
+ApplyOutcome recall_matrix(PresetSession& session, PresetDesk& desk, MatrixView& view,
+                           const backup::MatrixSnapshot& target, const std::string& what);
+ApplyOutcome recall_multiview(PresetSession& session, PresetDesk& desk, PreviewScreen& screen,
+                              const backup::MultiviewSnapshot& target, const std::string& what);
 
 // Puts back what the last change changed as it was before it (undo) or after
 // it (redo), and nothing else; what someone else changed since stays. The open
 // page's view or screen is handed in; the one the step does not need may be
 // null.
-ApplyOutcome undo(PresetSession& session, MainState& state, const Services& services,
-                  MatrixView* view, PreviewScreen* screen);
-ApplyOutcome redo(PresetSession& session, MainState& state, const Services& services,
-                  MatrixView* view, PreviewScreen* screen);
+ApplyOutcome undo(PresetSession& session, PresetDesk& desk, MatrixView* view,
+                  PreviewScreen* screen);
+ApplyOutcome redo(PresetSession& session, PresetDesk& desk, MatrixView* view,
+                  PreviewScreen* screen);
 
 }  // namespace kv::presets

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "devices/device_record.h"
-#include "link/device_road.h"
+#include "session/device_session.h"
 #include "protocol/matrix_texts.h"
 
 namespace kv::presets {

@@ -4,18 +4,6 @@
 
 namespace kv::presets {
 
-bool same_device(const DeviceTarget& a, const DeviceTarget& b) {
-    if (a.link != b.link || a.device.has_value() != b.device.has_value()) {
-        return false;
-    }
-    if (!a.device) {
-        return true;
-    }
-    return a.device->address_text() == b.device->address_text() &&
-           a.device->device_type == b.device->device_type &&
-           a.device->device_number == b.device->device_number;
-}
-
 void UndoHistory::record(HistoryStep step) {
     if (step.before == step.after) {
         return;

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "backup/snapshot.h"
-#include "link/device_road.h"
+#include "session/device_session.h"
 
 namespace kv::presets {
 
@@ -22,9 +22,6 @@ struct HistoryStep {
     // The change in words ("input 3 to outputs 1, 2", "recall \"Show A\"").
     std::string what;
 };
-
-// Whether two targets name the same unit over the same link.
-bool same_device(const DeviceTarget& a, const DeviceTarget& b);
 
 // The operator's changes, newest last, and the ones undone, ready to be redone.
 // A step moves across only once its commands went out, so a failed undo can be

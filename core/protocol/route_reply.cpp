@@ -11,13 +11,13 @@ bool is_route_reply(const std::uint8_t* bytes, std::size_t count) {
            bytes[frame::kCommandAt] == command::kRouteReadBack;
 }
 
-bool apply_route_reply(MainState& state, const std::uint8_t* bytes, std::size_t count) {
+std::optional<MatrixRow> parse_route_reply(const std::uint8_t* bytes, std::size_t count) {
     if (!is_route_reply(bytes, count)) {
-        return false;
+        return std::nullopt;
     }
-    std::copy_n(bytes + route_reply::kRoutesAt, state.m_matrix_status.size(),
-                state.m_matrix_status.begin());
-    return true;
+    MatrixRow routes{};
+    std::copy_n(bytes + route_reply::kRoutesAt, routes.size(), routes.begin());
+    return routes;
 }
 
 }  // namespace kv

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/main_state.h"
+#include <optional>
+
+#include "protocol/matrix_texts.h"
 
 namespace kv {
 
@@ -20,9 +22,9 @@ inline constexpr std::size_t kMinUsable = kRoutesAt + 8;
 // the read-back command. Nothing else (checksum, header) is examined.
 bool is_route_reply(const std::uint8_t* bytes, std::size_t count);
 
-// Copies the reply's routes into m_matrix_status as they are, values outside
-// 1..8 included (they mean "none reported" and leave the key's picture alone).
-// False, and nothing changed, for bytes that are not a route reply.
-bool apply_route_reply(MainState& state, const std::uint8_t* bytes, std::size_t count);
+// The reply's routes as they are, values outside 1..8 included (they mean "none
+// reported" and leave the key's picture alone); none for bytes that are not a
+// route reply.
+std::optional<MatrixRow> parse_route_reply(const std::uint8_t* bytes, std::size_t count);
 
 }  // namespace kv

@@ -70,6 +70,9 @@ public:
     // What the panel knows of the device.
     SwitcherState switcher;
     MultiviewUnit multiviewer;
+    // The type byte the device's last reply carried (the serial line's frames
+    // name no device, so this is how its kind is learned); 0 before one.
+    std::uint8_t reported_type = 0;
 
 private:
     friend class SessionExchange;
@@ -87,6 +90,9 @@ public:
 
     DeviceSession& of(const DeviceTarget& target);
     std::size_t size() const { return sessions_.size(); }
+    Links& links() { return links_; }
+    const Links& links() const { return links_; }
+    const Services& services() const { return links_.udp.services(); }
 
 private:
     Links& links_;

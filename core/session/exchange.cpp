@@ -15,6 +15,60 @@ void Exchange::finish(AskOutcome outcome) {
     outcome_ = outcome;
 }
 
+namespace {
+
+class ThenExchange final : public Exchange {
+public:
+    ThenExchange(std::unique_ptr<Exchange> inner, std::function<void(AskOutcome)> then)
+        : inner_(std::move(inner)), then_(std::move(then)) {
+        settle();
+    }
+    ~ThenExchange() override { end(); }
+
+    bool step() override {
+        if (!done()) {
+            inner_->step();
+            settle();
+        }
+        return done();
+    }
+    int next_step_in_ms() const override { return done() ? 0 : inner_->next_step_in_ms(); }
+    void wait(int ms) override {
+        if (!done()) {
+            inner_->wait(ms);
+        }
+    }
+    void end() override {
+        if (!done()) {
+            inner_->end();
+            settle();
+        }
+    }
+
+private:
+    void settle() {
+        if (inner_->done() && !done()) {
+            finish(inner_->outcome());
+            if (then_) {
+                then_(outcome());
+            }
+        }
+    }
+
+    std::unique_ptr<Exchange> inner_;
+    std::function<void(AskOutcome)> then_;
+};
+
+}  // namespace
+
+std::unique_ptr<Exchange> then(std::unique_ptr<Exchange> exchange,
+                               std::function<void(AskOutcome)> then) {
+    if (!exchange) {
+        return nullptr;
+    }
+    return std::make_unique<ThenExchange>(std::move(exchange), std::move(then));
+}
+
 AskOutcome run_to_end(Exchange& exchange, const Services& services) {
     while (!exchange.step()) {
         if (services.while_waiting) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace kv {
 
@@ -62,5 +63,10 @@ private:
 // Steps the exchange to its end, asleep between steps; the services' waiting
 // hook runs between them.
 AskOutcome run_to_end(Exchange& exchange, const Services& services);
+
+// The same exchange, with `then` run once as it ends, whatever ended it (its
+// outcome is handed over): what a request does once answered or given up.
+std::unique_ptr<Exchange> then(std::unique_ptr<Exchange> exchange,
+                               std::function<void(AskOutcome)> then);
 
 }  // namespace kv

@@ -10,7 +10,7 @@
 
 namespace kv {
 
-// The panel's serial port (the shared record's m_comm): the operations every
+// The serial line's port: the operations every
 // serial sender and reply collector uses, on top of whichever SerialPort the
 // application or a test hands in. Without a port every open fails.
 //

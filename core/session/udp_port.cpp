@@ -46,6 +46,16 @@ void say_choose_a_device(const Services& services) {
 
 }  // namespace
 
+bool start_network(const Services& services) {
+    if (services.sockets == nullptr) {
+        if (services.messages) {
+            services.messages->notice("WSAStartup failed with error\n");
+        }
+        return false;
+    }
+    return true;
+}
+
 // One ask on the port: the request out, then datagrams read as they come until
 // one from the device is taken, the bound passes or the owner ends it. The
 // port's socket is held for as long as it runs.

@@ -15,6 +15,11 @@ namespace kv {
 
 struct Services;
 
+// There is no socket library to start on the platforms we run on; kept so the
+// window's start-up reads as it does on every platform. Without a socket
+// factory it says so.
+bool start_network(const Services& services);
+
 // The machine's one UDP port (7000 unless the services say otherwise), shared by
 // the search and every device on the network. A socket is bound to it only for
 // as long as it is needed: one command (bind, send, the pause, close), a search,

@@ -5,6 +5,7 @@
 #include "multiview/multiview_read_back.h"
 #include "protocol/multiview_record.h"
 #include "support/utf8.h"
+#include "ports/services.h"
 #include "verify/take_events.h"
 
 namespace kv {
@@ -47,66 +48,57 @@ std::string source_text(int source) {
 
 struct UnitField {
     const char* name;
-    std::size_t at;
+    std::uint8_t MultiviewUnit::*field;
     Names text;
 };
 
 constexpr UnitField kUnitFields[] = {
-    {"layout", mv::ventalis_mode_type, layout_text},
-    {"resolution", mv::ventalis_resolution_type, resolution_text},
-    {"resolution text", mv::ventalis_resolution_enable, on_off_text},
-    {"umd", mv::ventalis_umd_enable, on_off_text},
-    {"audio meter", mv::ventalis_audio_meter_enable, on_off_text},
-    {"audio source", mv::ventalis_audio_source_channel, number_text},
-    {"border", mv::ventalis_border_enable, on_off_text},
-    {"lock", mv::ventalis_lock_state, on_off_text},
+    {"layout", &MultiviewUnit::layout, layout_text},
+    {"resolution", &MultiviewUnit::resolution, resolution_text},
+    {"resolution text", &MultiviewUnit::resolution_display, on_off_text},
+    {"umd", &MultiviewUnit::umd_display, on_off_text},
+    {"audio meter", &MultiviewUnit::audio_meter, on_off_text},
+    {"audio source", &MultiviewUnit::audio_source, number_text},
+    {"border", &MultiviewUnit::border, on_off_text},
+    {"lock", &MultiviewUnit::lock, on_off_text},
 };
 
 struct WindowField {
     const char* name;
-    std::size_t at;
+    std::uint8_t WindowState::*field;
 };
 
 constexpr WindowField kColourFields[] = {
-    {"umd text colour", mv::ventalis_umd_text_color},
-    {"umd background colour", mv::ventalis_umd_back_color},
-    {"resolution text colour", mv::ventalis_resolution_text_color},
-    {"resolution background colour", mv::ventalis_resolution_back_color},
+    {"umd text colour", &WindowState::umd_text_color},
+    {"umd background colour", &WindowState::umd_back_color},
+    {"resolution text colour", &WindowState::resolution_text_color},
+    {"resolution background colour", &WindowState::resolution_back_color},
 };
 
 }  // namespace
 
-MultiviewSnapshot snapshot_multiview(const MainState& state) {
-    MultiviewSnapshot snapshot;
-    snapshot.record = state.m_all_16_view_page_data;
-    snapshot.umd = state.m_umd_string;
-    std::copy_n(state.m_window_source.begin(), snapshot.sources.size(), snapshot.sources.begin());
-    return snapshot;
-}
-
-std::vector<MultiviewDifference> multiview_differences(const MultiviewSnapshot& expected,
-                                                       const MultiviewSnapshot& reported) {
+std::vector<MultiviewDifference> multiview_differences(const MultiviewUnit& expected,
+                                                       const MultiviewUnit& reported) {
     std::vector<MultiviewDifference> out;
     for (const UnitField& f : kUnitFields) {
-        const int want = expected.record[f.at];
-        const int got = reported.record[f.at];
+        const int want = expected.*f.field;
+        const int got = reported.*f.field;
         if (want != got) {
             out.push_back({f.name, 0, f.text(want), f.text(got)});
         }
     }
     for (int k = 1; k <= mv::kWindows; ++k) {
-        const auto w = static_cast<std::size_t>(k - 1);
-        if (expected.sources[w] != reported.sources[w]) {
-            out.push_back(
-                {"source", k, source_text(expected.sources[w]), source_text(reported.sources[w])});
+        const WindowState& a = expected.windows[static_cast<std::size_t>(k - 1)];
+        const WindowState& b = reported.windows[static_cast<std::size_t>(k - 1)];
+        if (a.source != b.source) {
+            out.push_back({"source", k, source_text(a.source), source_text(b.source)});
         }
-        if (expected.umd[w] != reported.umd[w]) {
-            out.push_back(
-                {"umd text", k, utf16_to_utf8(expected.umd[w]), utf16_to_utf8(reported.umd[w])});
+        if (a.umd_text != b.umd_text) {
+            out.push_back({"umd text", k, utf16_to_utf8(a.umd_text), utf16_to_utf8(b.umd_text)});
         }
         for (const WindowField& f : kColourFields) {
-            const int want = expected.record[f.at + w];
-            const int got = reported.record[f.at + w];
+            const int want = a.*f.field;
+            const int got = b.*f.field;
             if (want != got) {
                 out.push_back({f.name, k, colour_text(want), colour_text(got)});
             }
@@ -115,12 +107,13 @@ std::vector<MultiviewDifference> multiview_differences(const MultiviewSnapshot& 
     return out;
 }
 
-std::optional<std::vector<MultiviewDifference>> verify_multiview(
-    MainState& state, const Services& services, const MultiviewSnapshot& expected) {
-    if (!read_back_multiview(state, services)) {
+std::optional<std::vector<MultiviewDifference>> verify_multiview(DeviceSession& unit,
+                                                                 const MultiviewUnit& expected) {
+    if (read_back_multiview(unit) != AskOutcome::Taken) {
         return std::nullopt;
     }
-    auto differences = multiview_differences(expected, snapshot_multiview(state));
+    auto differences = multiview_differences(expected, unit.multiviewer);
+    const Services& services = unit.services();
     if (!differences.empty() && services.take_events) {
         services.take_events->recall_differs(differences);
     }

@@ -9,33 +9,6 @@ std::size_t slot(int output) {
 
 }  // namespace
 
-RouteExpectation expect_route_command(std::uint8_t input, const MatrixRow& pending) {
-    RouteExpectation expected{};
-    if (input == 0) {
-        return expected;
-    }
-    for (int j = 1; j <= kMatrixPorts; ++j) {
-        if (pending[slot(j)] == input) {
-            expected[slot(j)] = input;
-        }
-    }
-    return expected;
-}
-
-RouteExpectation expect_one_to_all(std::uint8_t input) {
-    RouteExpectation expected{};
-    expected.fill(input);
-    return expected;
-}
-
-RouteExpectation expect_one_to_one() {
-    RouteExpectation expected{};
-    for (int j = 1; j <= kMatrixPorts; ++j) {
-        expected[slot(j)] = static_cast<std::uint8_t>(j);
-    }
-    return expected;
-}
-
 RouteExpectation merge_expectations(const RouteExpectation& open, const RouteExpectation& take) {
     RouteExpectation merged = open;
     for (std::size_t j = 0; j < merged.size(); ++j) {

@@ -4,14 +4,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "matrix/route_expectation.h"
 #include "protocol/matrix_texts.h"
 #include "matrix/matrix_view.h"
 
 namespace kv {
-
-// Per output (element j is output j+1) the input a take asked it to carry; 0:
-// the take left that output alone.
-using RouteExpectation = MatrixRow;
 
 // What became of one output's wanted route.
 struct OutputCheck {
@@ -22,11 +19,6 @@ struct OutputCheck {
     friend bool operator==(const OutputCheck&, const OutputCheck&) = default;
 };
 using TakeMarks = std::array<OutputCheck, kMatrixPorts>;
-
-// The routes each routing command asks for.
-RouteExpectation expect_route_command(std::uint8_t input, const MatrixRow& pending);
-RouteExpectation expect_one_to_all(std::uint8_t input);
-RouteExpectation expect_one_to_one();
 
 // The expectations still open once a take is added: the take's own replace the
 // open ones of the outputs it touched; the others stay open.

@@ -1,54 +1,37 @@
 #include "verify/verified_take.h"
 
-#include "app/device_key.h"
+#include "matrix/matrix_rules.h"
 #include "matrix/route_read_back.h"
 #include "support/trace.h"
+#include "ports/services.h"
 #include "verify/take_events.h"
 
 namespace kv {
 namespace {
 
-void keep_and_show(MainState& state, MatrixView& view, const RouteExpectation& expected,
+void keep_and_show(TakeVerification& take, MatrixView& view, const RouteExpectation& expected,
                    const TakeMarks& marks) {
-    state.m_extras.take.open = still_open(expected, marks);
-    state.m_extras.take.marks = marks;
-    show_route_marks(state, view);
+    take.open = still_open(expected, marks);
+    take.marks = marks;
+    show_route_marks(take, view);
 }
 
 }  // namespace
 
-bool takes_verified(const MainState& state) {
-    const auto key = selected_device_key(state);
-    return key && state.m_extras.options.verified_devices.count(*key) > 0;
-}
-
-void set_takes_verified(MainState& state, MatrixView& view, bool on) {
-    const auto key = selected_device_key(state);
-    if (!key) {
-        return;
-    }
-    auto& verified = state.m_extras.options.verified_devices;
-    if (on) {
-        verified.insert(*key);
-        return;
-    }
-    verified.erase(*key);
-    forget_takes(state);
-    show_route_marks(state, view);
-}
-
-std::optional<TakeMarks> verify_take(MainState& state, const Services& services, MatrixView& view,
-                                     const RouteExpectation& take) {
-    if (!takes_verified(state)) {
-        return std::nullopt;
-    }
-    const RouteExpectation expected = merge_expectations(state.m_extras.take.open, take);
+TakeMarks verify_take(TakeVerification& take, DeviceSession& switcher, MatrixView& view,
+                      const RouteExpectation& expected_now) {
+    const RouteExpectation expected = merge_expectations(take.open, expected_now);
     std::optional<MatrixRow> reported;
-    if (read_routes(state, services, view)) {
-        reported = state.m_matrix_status;
+    const auto read = read_routes(switcher);
+    if (read) {
+        refresh_status_images(switcher.switcher.routes, view);
+    }
+    if (read == AskOutcome::Taken) {
+        reported = switcher.switcher.routes;
     }
     const TakeMarks marks = check_routes(expected, reported);
-    keep_and_show(state, view, expected, marks);
+    keep_and_show(take, view, expected, marks);
+    const Services& services = switcher.services();
     for (int output = 1; output <= kMatrixPorts; ++output) {
         const OutputCheck& check = marks[static_cast<std::size_t>(output - 1)];
         if (check.mark == RouteMark::None) {
@@ -64,23 +47,19 @@ std::optional<TakeMarks> verify_take(MainState& state, const Services& services,
     return marks;
 }
 
-void recheck_take(MainState& state, MatrixView& view) {
-    const RouteExpectation open = state.m_extras.take.open;
+void recheck_take(TakeVerification& take, const MatrixRow& routes, MatrixView& view) {
+    const RouteExpectation open = take.open;
     if (open == RouteExpectation{}) {
         return;
     }
-    keep_and_show(state, view, open, check_routes(open, state.m_matrix_status));
+    keep_and_show(take, view, open, check_routes(open, routes));
 }
 
-void show_route_marks(const MainState& state, MatrixView& view) {
+void show_route_marks(const TakeVerification& take, MatrixView& view) {
     for (int output = 1; output <= kMatrixPorts; ++output) {
-        const OutputCheck& check = state.m_extras.take.marks[static_cast<std::size_t>(output - 1)];
+        const OutputCheck& check = take.marks[static_cast<std::size_t>(output - 1)];
         view.show_route_mark(output, check.mark, check.wanted, check.reported);
     }
-}
-
-void forget_takes(MainState& state) {
-    state.m_extras.take = {};
 }
 
 }  // namespace kv

@@ -12,6 +12,7 @@
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
 #include "ports/clock.h"
+#include "session/links.h"
 #include "traffic/traffic_tap.h"
 
 int main(int argc, char** argv) {
@@ -66,11 +67,12 @@ int main(int argc, char** argv) {
     }
 
     kv::MainState state;
-    state.m_comm.set_port(std::make_unique<kv::traffic::TappedSerialPort>(
+    kv::Links links(services);
+    links.serial.port().set_port(std::make_unique<kv::traffic::TappedSerialPort>(
         std::make_unique<kv::QtSerialPort>(), traffic));
 
     {
-        kv::ui::CVENTALISDlg window(state, services);
+        kv::ui::CVENTALISDlg window(state, services, links);
         if (demo_wanted) {
             kv::ui::add_demo_notice(window);
         }

@@ -30,7 +30,11 @@
 #include "controls/page_skin.h"
 #include "health/health_features.h"
 #include "keys/keyboard_routing.h"
-#include "link/udp_link.h"
+#include "app/device_reread.h"
+#include "app/selected_session.h"
+#include "app/take_verification.h"
+#include "session/udp_port.h"
+#include "verify/verified_take.h"
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
 #include "presets/preset_features.h"
@@ -55,8 +59,8 @@ const QColor kTitleButtonCaption(107, 187, 105);
 
 }  // namespace
 
-CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, QWidget* parent)
-    : QDialog(parent), state_(state), services_(services) {
+CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, Links& links, QWidget* parent)
+    : QDialog(parent), state_(state), services_(services), links_(links), sessions_(links) {
     setObjectName("main_window");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint);
@@ -75,14 +79,14 @@ CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, QWidget* parent
     // Colours first: the device list's look decides how high its one line is.
     apply_control_colors();
     place_controls();
-    reset_umd_strings(state_);
     start_network(services_);
     keyboard_ = new KeyboardRouting(*this);
     health_ = new HealthFeatures(*this);
     presets_->listen_to(*health_);
     if (services_.take_events == nullptr) {
         refused_takes_log_ =
-            std::make_unique<RefusedTakesLog>(state_, [this] { return traffic_window(); });
+            std::make_unique<RefusedTakesLog>(state_, links_.serial.port(),
+                                              [this] { return traffic_window(); });
         services_.take_events = refused_takes_log_.get();
     }
 }
@@ -98,7 +102,7 @@ CVENTALISDlg::~CVENTALISDlg() {
     if (services_.take_events == refused_takes_log_.get()) {
         services_.take_events = nullptr;
     }
-    state_.m_comm.close_port(500);
+    links_.serial.port().close_port(500);
 }
 
 void CVENTALISDlg::create_controls() {
@@ -177,6 +181,28 @@ void CVENTALISDlg::build_window_menu() {
     presets_ = new PresetFeatures(*this);
 }
 
+DeviceSession* CVENTALISDlg::selected_session() {
+    return kv::selected_session(state_, sessions_);
+}
+
+presets::PresetDesk CVENTALISDlg::preset_desk() {
+    DeviceSession* selected = selected_session();
+    presets::PresetDesk desk{sessions_,
+                             selected,
+                             selected_device_kind(state_) == DeviceKind::Matrix,
+                             state_.m_input_names,
+                             state_.matrix_page,
+                             state_.multiview_page,
+                             {}};
+    auto* matrix = qobject_cast<CClass_matrix_control*>(m_page.data());
+    if (selected != nullptr && matrix != nullptr && takes_verified(state_, links_.serial.port())) {
+        desk.after_take = [this, selected, matrix](const RouteExpectation& routes) {
+            verify_take(state_.m_extras.take, *selected, matrix->keys(), routes);
+        };
+    }
+    return desk;
+}
+
 QDialog* CVENTALISDlg::open_presets() {
     return presets_->open_presets();
 }
@@ -241,7 +267,7 @@ void CVENTALISDlg::on_scan() {
         return;
     }
     BusyScope busy(*this, kSearchWindowMs);
-    kv::on_scan(state_, services_, *this);
+    kv::on_scan(state_, links_, *this);
 }
 
 void CVENTALISDlg::on_device_selected(int position) {
@@ -257,7 +283,7 @@ void CVENTALISDlg::on_set() {
         return;
     }
     if (!m_pSetConfigure) {
-        m_pSetConfigure = new CSetConfigure(state_, services_, this);
+        m_pSetConfigure = new CSetConfigure(state_, services_, links_, this);
         const QRect r = frameGeometry();
         const int left = static_cast<int>(r.left() + 340.0 * state_.m_dpi_x / 96.0);
         const int top = static_cast<int>(r.top() + 100.0 * state_.m_dpi_y / 96.0);
@@ -278,7 +304,8 @@ void CVENTALISDlg::on_set() {
 }
 
 void CVENTALISDlg::open_device_page() {
-    const PageChoice choice = prepare_device_page(state_, list_has_entries());
+    const PageChoice choice =
+        prepare_device_page(state_, list_has_entries(), links_, selected_session());
     if (choice == PageChoice::Unchanged) {
         return;
     }
@@ -286,9 +313,9 @@ void CVENTALISDlg::open_device_page() {
     emit page_about_to_open();
     QWidget* page = nullptr;
     if (choice == PageChoice::Matrix) {
-        page = new CClass_matrix_control(state_, services_, this);
+        page = new CClass_matrix_control(state_, sessions_, this);
     } else if (choice == PageChoice::Multiviewer) {
-        page = new CClass_16view_dlg(state_, services_, this);
+        page = new CClass_16view_dlg(state_, sessions_, this);
     }
     if (page == nullptr) {
         return;

@@ -8,6 +8,8 @@
 #include <QRect>
 
 #include "app/main_state.h"
+#include "session/device_session.h"
+#include "session/links.h"
 #include "ports/services.h"
 #include "config/set_configure.h"
 #include "app/device_search.h"
@@ -35,11 +37,18 @@ class CVENTALISDlg : public QDialog, private SearchView {
     Q_OBJECT
 
 public:
-    CVENTALISDlg(MainState& state, Services& services, QWidget* parent = nullptr);
+    CVENTALISDlg(MainState& state, Services& services, Links& links, QWidget* parent = nullptr);
     ~CVENTALISDlg() override;
 
     MainState& state() { return state_; }
     Services& services() { return services_; }
+    Links& links() { return links_; }
+    // One session per device the window has reached, with what it knows of it.
+    DeviceSessions& sessions() { return sessions_; }
+    // The selected device's session; none for a connection mode without a link.
+    DeviceSession* selected_session();
+    // The panel as presets, undo and labels reach it, for the selected device.
+    presets::PresetDesk preset_desk();
 
     QComboBox* device_combo() const { return m_device_combo; }
     QLabel* status_text() const { return m_status_text; }
@@ -131,6 +140,8 @@ private:
 
     MainState& state_;
     Services& services_;
+    Links& links_;
+    DeviceSessions sessions_;
     // The traffic log hears of refused takes while it records.
     std::unique_ptr<TakeEvents> refused_takes_log_;
 

@@ -28,8 +28,8 @@ const char* const kBaudRates[] = {"9600", "19200", "38400", "57600", "115200"};
 
 }  // namespace
 
-CSetConfigure::CSetConfigure(MainState& state, Services& services, QWidget* owner)
-    : QDialog(owner), state_(state), services_(services) {
+CSetConfigure::CSetConfigure(MainState& state, Services& services, Links& links, QWidget* owner)
+    : QDialog(owner), state_(state), services_(services), links_(links) {
     setObjectName("configure_dialog");
     setWindowTitle("Configure");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -40,7 +40,7 @@ CSetConfigure::CSetConfigure(MainState& state, Services& services, QWidget* owne
 }
 
 CSetConfigure::~CSetConfigure() {
-    state_.m_comm.set_lost_handler(nullptr);
+    links_.serial.port().set_lost_handler(nullptr);
 }
 
 void CSetConfigure::on_init() {
@@ -100,7 +100,7 @@ void CSetConfigure::on_init() {
     connect(m_mode_combo, &QComboBox::activated, this, &CSetConfigure::on_mode_changed);
     connect(m_connect_btn, &QAbstractButton::clicked, this, &CSetConfigure::on_connect);
     connect(m_change_ip_btn, &QAbstractButton::clicked, this, &CSetConfigure::on_change_ip);
-    state_.m_comm.set_lost_handler([this] { on_port_lost(); });
+    links_.serial.port().set_lost_handler([this] { on_port_lost(); });
 }
 
 void CSetConfigure::fill_port_list() {
@@ -140,19 +140,19 @@ void CSetConfigure::on_connect() {
     }
     int picture = kConnectPicture;
     if (m_connected != 0) {
-        state_.m_comm.close_port(500);
+        links_.serial.port().close_port(500);
         m_port_combo->setEnabled(true);
         m_baud_combo->setEnabled(true);
     } else {
         const std::string port = m_port_combo->currentText().trimmed().toStdString();
         const int baud = m_baud_combo->currentText().toInt();
-        if (state_.m_comm.is_open()) {
+        if (links_.serial.port().is_open()) {
             trace("close the com \n");
-            state_.m_comm.close_port(500);
+            links_.serial.port().close_port(500);
         }
-        const bool opened = state_.m_comm.open_port(port, baud);
+        const bool opened = links_.serial.port().open_port(port, baud);
         trace(opened ? "com open success \n" : "com open failed \n");
-        if (!state_.m_comm.is_open()) {
+        if (!links_.serial.port().is_open()) {
             return;
         }
         m_port_combo->setEnabled(false);
@@ -178,7 +178,7 @@ void CSetConfigure::on_port_lost() {
 }
 
 void CSetConfigure::show_port_open() {
-    if (!state_.m_comm.is_open()) {
+    if (!links_.serial.port().is_open()) {
         return;
     }
     m_connected = ~0;
@@ -201,7 +201,7 @@ void CSetConfigure::on_change_ip() {
     }
     state_.ip_settings = {};
     std::copy(typed.address->begin(), typed.address->end(), state_.ip_settings.begin());
-    change_device_ip(state_, services_);
+    change_device_ip(state_, links_);
 }
 
 void CSetConfigure::paintEvent(QPaintEvent*) {

@@ -10,6 +10,7 @@ class QLineEdit;
 namespace kv {
 struct MainState;
 struct Services;
+struct Links;
 }  // namespace kv
 
 namespace kv::ui {
@@ -22,7 +23,7 @@ class CSetConfigure : public QDialog {
     Q_OBJECT
 
 public:
-    CSetConfigure(MainState& state, Services& services, QWidget* owner);
+    CSetConfigure(MainState& state, Services& services, Links& links, QWidget* owner);
     ~CSetConfigure() override;
 
     QComboBox* mode_combo() const { return m_mode_combo; }
@@ -57,6 +58,7 @@ private:
 
     MainState& state_;
     Services& services_;
+    Links& links_;
     std::int32_t m_connected = 0;
     QRect m_icon_rect;
     QLabel* m_icon_ctrl = nullptr;

@@ -11,6 +11,8 @@
 #include "app/main_window.h"
 #include "app/device_key.h"
 #include "app/device_reread.h"
+#include "app/page_read_back.h"
+#include "app/take_verification.h"
 #include "health/devices_window.h"
 #include "health/panel_settings.h"
 #include "matrix/function_panel.h"
@@ -98,10 +100,14 @@ CDevicesDlg* HealthFeatures::devices_window() const {
 
 void HealthFeatures::update_menu() {
     const bool switcher = selected_device_kind(state_) == DeviceKind::Matrix &&
-                          selected_device_key(state_).has_value();
+                          selected_device_key(state_, port()).has_value();
     const QSignalBlocker quiet(verify_action_);
     verify_action_->setEnabled(switcher);
-    verify_action_->setChecked(switcher && takes_verified(state_));
+    verify_action_->setChecked(switcher && takes_verified(state_, port()));
+}
+
+const SerialLink& HealthFeatures::port() const {
+    return window_.links().serial.port();
 }
 
 MatrixView* HealthFeatures::open_matrix_view() {
@@ -112,7 +118,7 @@ MatrixView* HealthFeatures::open_matrix_view() {
 void HealthFeatures::set_verified(bool on) {
     NoMatrixView none;
     MatrixView* view = open_matrix_view();
-    set_takes_verified(state_, view ? *view : none, on);
+    set_takes_verified(state_, port(), view ? *view : none, on);
     update_menu();
     remember();
     emit health_changed();
@@ -188,7 +194,7 @@ void HealthFeatures::tick() {
         return;
     }
     in_look_ = true;
-    const WatchTick looked = watch_tick(state_, services_, *this);
+    const WatchTick looked = watch_tick(state_, window_.links(), *this);
     in_look_ = false;
     update_mark();
     if (looked.reopened) {
@@ -208,14 +214,19 @@ bool HealthFeatures::look() {
     CVENTALISDlg::BusyScope busy(window_, 0, /*shown=*/false);
     NoMatrixView none;
     MatrixView* view = open_matrix_view();
-    const bool answered = reread_selected_device(state_, services_, view ? *view : none);
+    const bool answered =
+        reread_selected_device(state_, window_.sessions(), view ? *view : none);
     if (answered && selected_device_kind(state_) == DeviceKind::Matrix) {
         // What the switcher reports, the labels that follow its routes show.
-        presets::follow_routes(window_.preset_session(), state_, services_);
+        auto desk = window_.preset_desk();
+        presets::follow_routes(window_.preset_session(), desk);
     }
-    auto* frame = qobject_cast<CClass_16view_dlg*>(window_.page());
-    if (answered && frame && selected_device_kind(state_) == DeviceKind::Multiviewer) {
-        refresh_preview_after_read_back(state_, *frame);
+    DeviceSession* unit = window_.selected_session();
+    if (answered && unit != nullptr && selected_device_kind(state_) == DeviceKind::Multiviewer) {
+        note_multiview_read_back(state_, *unit, AskOutcome::Taken, /*by_the_page=*/false);
+        if (auto* frame = qobject_cast<CClass_16view_dlg*>(window_.page())) {
+            refresh_preview_after_read_back(unit->multiviewer, state_.multiview_page, *frame);
+        }
     }
     return answered;
 }
@@ -228,7 +239,9 @@ bool HealthFeatures::read_page_back() {
         if (page->panel() == nullptr || !page->panel()->read_routes()) {
             return false;
         }
-        recheck_take(state_, page->keys());
+        if (DeviceSession* switcher = window_.selected_session()) {
+            recheck_take(state_.m_extras.take, switcher->switcher.routes, page->keys());
+        }
         return true;
     }
     if (auto* frame = qobject_cast<CClass_16view_dlg*>(window_.page())) {
@@ -247,7 +260,7 @@ QString HealthFeatures::watch_text() const {
     if (!watch.is_on()) {
         return {};
     }
-    if (!selected_device_key(state_)) {
+    if (!selected_device_key(state_, port())) {
         return "Watch: no device selected";
     }
     switch (watch.answering()) {
@@ -274,7 +287,7 @@ void HealthFeatures::update_mark() {
     }
     QPalette palette = watch_mark_->palette();
     palette.setColor(QPalette::WindowText, kMarkText);
-    const bool known = selected_device_key(state_).has_value();
+    const bool known = selected_device_key(state_, port()).has_value();
     palette.setColor(QPalette::Window, !known                                ? kUnknown
                                        : watch.answering() == Answering::No  ? kSilent
                                        : watch.answering() == Answering::Yes ? kAnswering

@@ -15,6 +15,7 @@ namespace kv {
 struct MainState;
 struct Services;
 class MatrixView;
+class SerialLink;
 }  // namespace kv
 
 namespace kv::ui {
@@ -80,6 +81,7 @@ private:
     void update_mark();
     void remember();
     MatrixView* open_matrix_view();
+    const SerialLink& port() const;
 
     CVENTALISDlg& window_;
     MainState& state_;

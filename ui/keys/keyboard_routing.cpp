@@ -18,7 +18,11 @@
 #include "multiview/control_page.h"
 #include "multiview/multiview_page.h"
 #include "multiview/umd_page.h"
+#include "app/selected_session.h"
+#include "app/take_verification.h"
+#include "matrix/route_read_back.h"
 #include "presets/preset_session.h"
+#include "verify/verified_take.h"
 
 namespace kv::ui {
 namespace {
@@ -152,7 +156,8 @@ void KeyboardRouting::names_taken(const InputNames& names) {
     window_.state().m_input_names = names;
     show_names();
     emit window_.input_names_changed();
-    presets::follow_routes(window_.preset_session(), window_.state(), window_.services());
+    auto desk = window_.preset_desk();
+    presets::follow_routes(window_.preset_session(), desk);
 }
 
 bool KeyboardRouting::keep_names(const InputNames& names, QString* error) {
@@ -176,15 +181,21 @@ BarOutcome KeyboardRouting::run(const BarCommand& command) {
         return {Result::Refused, "The panel is waiting for a device; try again when it is done."};
     }
     MainState& state = window_.state();
-    Services& services = window_.services();
     QWidget* page = window_.page();
+    DeviceSession& unit = page_session(state, window_.sessions());
     if (auto* matrix = qobject_cast<CClass_matrix_control*>(page)) {
         // A take from the bar is kept for undo and moves the tied labels, as a
-        // take from the function panel's keys.
-        const backup::MatrixSnapshot before = backup::matrix_snapshot_of(state);
-        const BarOutcome outcome = run_matrix_command(state, services, matrix->keys(),
-                                                      matrix->panel_index() == 1, command);
-        presets::matrix_routes_changed(window_.preset_session(), state, services, before);
+        // take from the function panel's keys, and is verified as they are.
+        const backup::MatrixSnapshot before = backup::matrix_snapshot_of(unit.switcher);
+        const BarOutcome outcome =
+            run_matrix_command(state.matrix_page, unit, state.m_input_names, matrix->keys(),
+                               matrix->panel_index() == 1, command);
+        if (outcome.routes && takes_verified(state, window_.links().serial.port())) {
+            CVENTALISDlg::BusyScope busy(window_, route_read_back_bound_ms(state.m_eState));
+            verify_take(state.m_extras.take, unit, matrix->keys(), *outcome.routes);
+        }
+        auto desk = window_.preset_desk();
+        presets::matrix_routes_changed(window_.preset_session(), desk, before);
         return outcome;
     }
     auto* frame = qobject_cast<CClass_16view_dlg*>(page);
@@ -193,10 +204,11 @@ BarOutcome KeyboardRouting::run(const BarCommand& command) {
     }
     auto* control = qobject_cast<CClass_16view_control*>(frame->sub_page());
     NoLayoutPage no_page;
-    LayoutPageState detached = layout_page_state_from_record(state);
-    const BarOutcome outcome =
-        run_multiview_command(state, services, *frame, control ? control->layout_view() : no_page,
-                              control ? control->layout_state() : detached, command);
+    LayoutPageState detached = layout_page_state_from_record(unit.multiviewer);
+    const BarOutcome outcome = run_multiview_command(
+        unit, state.multiview_page, state.m_input_names, *frame,
+        control ? control->layout_view() : no_page, control ? control->layout_state() : detached,
+        command);
     // The sub-page shown follows the record, as after its own controls.
     if (control != nullptr) {
         control->show_record_lists();

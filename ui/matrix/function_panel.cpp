@@ -16,13 +16,17 @@
 #include "matrix/matrix_pictures.h"
 #include "matrix/matrix_rules.h"
 #include "matrix/route_read_back.h"
+#include "app/selected_session.h"
+#include "app/take_verification.h"
+#include "presets/preset_session.h"
 #include "verify/verified_take.h"
 
 namespace kv::ui {
 
-CClass_matrix_child_function::CClass_matrix_child_function(MainState& state, Services& services,
+CClass_matrix_child_function::CClass_matrix_child_function(MainState& state,
+                                                           DeviceSessions& sessions,
                                                            MatrixKeys& keys, QWidget* page)
-    : QWidget(page), state_(state), services_(services), keys_(keys) {
+    : QWidget(page), state_(state), sessions_(sessions), keys_(keys) {
     setObjectName("matrix_function_panel");
     setAttribute(Qt::WA_NoMousePropagation);
     new EnterEscapeFilter(this, " mian  esc  \n");
@@ -42,7 +46,7 @@ void CClass_matrix_child_function::place_buttons() {
 
     BitmapButton* lock = attach_bitmap_button(this, "lock_button", QString());
     set_geometry(lock, layout.lock);
-    set_up_picture_button(lock, lock_picture(state_.m_matrix_lock != 0));
+    set_up_picture_button(lock, lock_picture(state_.matrix_page.m_matrix_lock != 0));
 
     BitmapButton* apply = attach_bitmap_button(this, "apply_button", QString());
     set_geometry(apply, layout.apply);
@@ -58,32 +62,49 @@ void CClass_matrix_child_function::place_buttons() {
 }
 
 bool CClass_matrix_child_function::read_routes() {
+    DeviceSession* switcher = selected_session(state_, sessions_);
+    if (switcher == nullptr) {
+        return false;
+    }
     // Inside the main window the wait shows as busy and holds the operator's input.
     auto* main_window = qobject_cast<CVENTALISDlg*>(window());
     std::optional<CVENTALISDlg::BusyScope> busy;
     if (main_window) {
         busy.emplace(*main_window, route_read_back_bound_ms(state_.m_eState));
     }
-    const bool answered = kv::read_routes(state_, services_, keys_);
+    const auto read = kv::read_routes(*switcher);
+    if (read) {
+        refresh_status_images(switcher->switcher.routes, keys_);
+    }
+    const bool answered = read == AskOutcome::Taken;
     if (main_window && answered) {
         // What the switcher reports, the labels that follow its routes show.
-        presets::follow_routes(main_window->preset_session(), state_, services_);
+        auto desk = main_window->preset_desk();
+        presets::follow_routes(main_window->preset_session(), desk);
     }
     return answered;
 }
 
-void CClass_matrix_child_function::take(bool (*click)(MainState&, const Services&, MatrixView&)) {
+void CClass_matrix_child_function::take(Click click) {
+    DeviceSession* switcher = selected_session(state_, sessions_);
+    if (switcher == nullptr) {
+        return;
+    }
     // Inside the main window a take is kept for undo and moves the tied labels,
     // and the window is held busy while a verified take waits for its read-back.
     auto* main_window = qobject_cast<CVENTALISDlg*>(window());
+    const bool verified = takes_verified(state_, sessions_.links().serial.port());
     std::optional<CVENTALISDlg::BusyScope> busy;
-    if (main_window && takes_verified(state_)) {
+    if (main_window && verified) {
         busy.emplace(*main_window, route_read_back_bound_ms(state_.m_eState));
     }
-    const backup::MatrixSnapshot before = backup::matrix_snapshot_of(state_);
-    click(state_, services_, keys_);
+    const backup::MatrixSnapshot before = backup::matrix_snapshot_of(switcher->switcher);
+    if (const auto routes = click(state_.matrix_page, *switcher, keys_); routes && verified) {
+        verify_take(state_.m_extras.take, *switcher, keys_, *routes);
+    }
     if (main_window) {
-        presets::matrix_routes_changed(main_window->preset_session(), state_, services_, before);
+        auto desk = main_window->preset_desk();
+        presets::matrix_routes_changed(main_window->preset_session(), desk, before);
     }
 }
 
@@ -96,7 +117,7 @@ void CClass_matrix_child_function::on_one_to_one() {
 }
 
 void CClass_matrix_child_function::on_lock() {
-    on_lock_click(state_, keys_);
+    on_lock_click(state_.matrix_page, keys_);
 }
 
 void CClass_matrix_child_function::on_apply() {

@@ -2,9 +2,15 @@
 
 #include <QWidget>
 
+#include <optional>
+
+#include "matrix/route_expectation.h"
+
 namespace kv {
 struct MainState;
-struct Services;
+struct MatrixPageState;
+class DeviceSession;
+class DeviceSessions;
 class MatrixView;
 }  // namespace kv
 
@@ -20,7 +26,7 @@ class CClass_matrix_child_function : public QWidget {
     Q_OBJECT
 
 public:
-    CClass_matrix_child_function(MainState& state, Services& services, MatrixKeys& keys,
+    CClass_matrix_child_function(MainState& state, DeviceSessions& sessions, MatrixKeys& keys,
                                  QWidget* page);
 
     void on_one_to_all();
@@ -36,11 +42,13 @@ protected:
 
 private:
     void place_buttons();
+    using Click = std::optional<RouteExpectation> (*)(MatrixPageState&, DeviceSession&,
+                                                     MatrixView&);
     // Holds the window busy while a verified take waits for its read-back.
-    void take(bool (*click)(MainState&, const Services&, MatrixView&));
+    void take(Click click);
 
     MainState& state_;
-    Services& services_;
+    DeviceSessions& sessions_;
     MatrixKeys& keys_;
 };
 

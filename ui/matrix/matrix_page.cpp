@@ -19,8 +19,9 @@ constexpr std::uint8_t kFunctionPanel = 1;
 
 }  // namespace
 
-CClass_matrix_control::CClass_matrix_control(MainState& state, Services& services, QWidget* parent)
-    : QWidget(parent), state_(state), services_(services) {
+CClass_matrix_control::CClass_matrix_control(MainState& state, DeviceSessions& sessions,
+                                             QWidget* parent)
+    : QWidget(parent), state_(state), sessions_(sessions) {
     setObjectName("matrix_page");
     // A press between the keys is the page's own: it must not drag the window.
     setAttribute(Qt::WA_NoMousePropagation);
@@ -35,7 +36,7 @@ CClass_matrix_control::CClass_matrix_control(MainState& state, Services& service
     m_panel_area = m_panel_placeholder->geometry();
 
     show_panel();
-    state_.m_matrix_input = 0;
+    state_.matrix_page.m_matrix_input = 0;
 }
 
 void CClass_matrix_control::place_keys(const MatrixPageLayout& layout) {
@@ -72,18 +73,18 @@ void CClass_matrix_control::show_panel() {
         return;
     }
     // The panel's set-up reads the switcher's routes back into the status row.
-    m_panel = new CClass_matrix_child_function(state_, services_, keys_, this);
+    m_panel = new CClass_matrix_child_function(state_, sessions_, keys_, this);
     m_panel->setGeometry(m_panel_area);
     m_panel->show();
     m_panel_index = kFunctionPanel;
 }
 
 void CClass_matrix_control::on_input_click(int key) {
-    kv::on_input_click(state_, keys_, key, m_panel_index == kFunctionPanel);
+    kv::on_input_click(state_.matrix_page, keys_, key, m_panel_index == kFunctionPanel);
 }
 
 void CClass_matrix_control::on_output_click(int key) {
-    kv::on_output_click(state_, keys_, key, m_panel_index == kFunctionPanel);
+    kv::on_output_click(state_.matrix_page, keys_, key, m_panel_index == kFunctionPanel);
 }
 
 void CClass_matrix_control::paintEvent(QPaintEvent*) {

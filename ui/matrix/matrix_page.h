@@ -13,19 +13,20 @@ class QFrame;
 namespace kv {
 struct MainState;
 struct MatrixPageLayout;
-struct Services;
+class DeviceSessions;
 }  // namespace kv
 
 namespace kv::ui {
 
 // The matrix switcher's page in the main window's page area: INPUT, OUTPUT and
 // OUTPUT STATUS rows of eight keys, and the function panel on the right. The
-// routing state lives in the shared record; the page only shows it.
+// page's state lives in the window's record and the switcher's routes in its
+// session; the page only shows them.
 class CClass_matrix_control : public QWidget {
     Q_OBJECT
 
 public:
-    CClass_matrix_control(MainState& state, Services& services, QWidget* parent);
+    CClass_matrix_control(MainState& state, DeviceSessions& sessions, QWidget* parent);
 
     // Shows the function panel in the panel area, once.
     void show_panel();
@@ -44,7 +45,7 @@ private:
     void place_keys(const MatrixPageLayout& layout);
 
     MainState& state_;
-    Services& services_;
+    DeviceSessions& sessions_;
     MatrixKeys keys_;
     QFrame* m_panel_placeholder = nullptr;
     QRect m_panel_area;

@@ -86,9 +86,9 @@ void select_entry(QComboBox* list, int index) {
 
 }  // namespace
 
-CClass_16view_color::CClass_16view_color(MainState& state, Services& services,
+CClass_16view_color::CClass_16view_color(MainState& state, DeviceSessions& sessions,
                                          PreviewScreen& preview, QWidget* frame)
-    : QWidget(frame), state_(state), services_(services), preview_(preview) {
+    : QWidget(frame), state_(state), sessions_(sessions), preview_(preview) {
     set_up_sub_page(this, "color_page");
     new EnterEscapeFilter(this, " mian  esc  \n");
     create_controls();
@@ -114,9 +114,9 @@ void CClass_16view_color::create_controls() {
 }
 
 void CClass_16view_color::fill_lists() {
-    settle_colour_channels(state_);
+    settle_colour_channels(unit().multiviewer);
     for (QComboBox* list : m_channel_lists) {
-        for (const std::string& name : colour_channel_names(state_)) {
+        for (const std::string& name : colour_channel_names(unit().multiviewer)) {
             list->addItem(QString::fromStdString(name));
         }
     }
@@ -132,27 +132,27 @@ void CClass_16view_color::fill_lists() {
 }
 
 void CClass_16view_color::show_channel(ColourGroup group) {
-    select_entry(m_channel_lists[slot(group)], colour_channel(state_, group));
+    select_entry(m_channel_lists[slot(group)], colour_channel(unit().multiviewer, group));
 }
 
 void CClass_16view_color::show_colours(ColourGroup group) {
     for (ColourList which : kLists) {
         if (group_of(which) == group) {
-            select_entry(m_colour_lists[slot(which)], shown_colour(state_, which));
+            select_entry(m_colour_lists[slot(which)], shown_colour(unit().multiviewer, which));
         }
     }
 }
 
 void CClass_16view_color::on_channel_chosen(ColourGroup group, int index) {
-    choose_colour_channel(state_, group, index);
+    choose_colour_channel(unit().multiviewer, group, index);
     show_channel(group);
     show_colours(group);
 }
 
 void CClass_16view_color::on_colour_chosen(ColourList list, int index) {
     // A choice that did not reach the unit is taken back: the list shows the stored colour.
-    choose_colour(state_, services_, preview_, list, index);
-    select_entry(m_colour_lists[slot(list)], shown_colour(state_, list));
+    choose_colour(unit(), state_.multiview_page, preview_, list, index);
+    select_entry(m_colour_lists[slot(list)], shown_colour(unit().multiviewer, list));
 }
 
 QComboBox* CClass_16view_color::channel_list(ColourGroup group) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+
+#include "app/selected_session.h"
 #include <array>
 
 #include "multiview/color_ops.h"
@@ -11,6 +13,8 @@ class QLabel;
 namespace kv {
 struct MainState;
 struct Services;
+class DeviceSession;
+class DeviceSessions;
 class PreviewScreen;
 }  // namespace kv
 
@@ -24,7 +28,7 @@ class CClass_16view_color : public QWidget {
     Q_OBJECT
 
 public:
-    CClass_16view_color(MainState& state, Services& services, PreviewScreen& preview,
+    CClass_16view_color(MainState& state, DeviceSessions& sessions, PreviewScreen& preview,
                         QWidget* frame);
 
     QComboBox* channel_list(ColourGroup group) const;
@@ -43,7 +47,9 @@ private:
     void show_colours(ColourGroup group);
 
     MainState& state_;
-    Services& services_;
+    DeviceSessions& sessions_;
+    // The unit this page works on: the selected device's session.
+    DeviceSession& unit() { return page_session(state_, sessions_); }
     PreviewScreen& preview_;
     CMyGroupBox* m_group = nullptr;
     std::array<QComboBox*, 2> m_channel_lists{};  // by ColourGroup

@@ -16,6 +16,7 @@
 #include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
 #include "multiview/sub_page.h"
+#include "app/page_read_back.h"
 
 namespace kv::ui {
 namespace {
@@ -46,9 +47,9 @@ void select_entry(QComboBox* list, int index) {
 
 }  // namespace
 
-CClass_16view_control::CClass_16view_control(MainState& state, Services& services,
+CClass_16view_control::CClass_16view_control(MainState& state, DeviceSessions& sessions,
                                              PreviewScreen& preview, QWidget* frame)
-    : QWidget(frame), state_(state), services_(services), preview_(preview) {
+    : QWidget(frame), state_(state), sessions_(sessions), preview_(preview) {
     set_up_sub_page(this, "control_page");
     new EnterEscapeFilter(this, " mian  esc  \n");
     create_controls();
@@ -56,12 +57,12 @@ CClass_16view_control::CClass_16view_control(MainState& state, Services& service
     read_back();
     fill_lists();
     // Nothing is highlighted yet: this highlights and enables, and sends nothing.
-    select_layout(state_, services_, *this, preview_, page_,
-                  layout_number_of_index(record_field(state_, mv::ventalis_mode_type)));
+    select_layout(unit(), state_.multiview_page, *this, preview_, page_,
+                  layout_number_of_index(unit().multiviewer.layout));
     for (int n = 1; n <= mv::kWindows; ++n) {
         show_source(n);
     }
-    refresh_preview_after_read_back(state_, preview_);
+    refresh_preview_after_read_back(unit().multiviewer, state_.multiview_page, preview_);
 }
 
 void CClass_16view_control::create_controls() {
@@ -114,25 +115,31 @@ void CClass_16view_control::read_back() {
     if (auto* main_window = qobject_cast<CVENTALISDlg*>(window())) {
         busy.emplace(*main_window, multiview_read_back_bound_ms(state_.m_eState));
     }
-    read_back_answered_ = read_back_multiview(state_, services_);
+    DeviceSession& device = unit();
+    const auto read = read_back_multiview(device);
+    read_back_answered_ = read == AskOutcome::Taken;
+    if (read) {
+        note_multiview_read_back(state_, device, *read, /*by_the_page=*/true);
+    }
 }
 
 void CClass_16view_control::fill_lists() {
     for (const LayoutEntry& layout : kLayoutTable) {
         m_mode_list->addItem(QString::fromUtf8(layout.name));
     }
-    select_entry(m_mode_list, record_field(state_, mv::ventalis_mode_type));
+    const MultiviewUnit& shown = unit().multiviewer;
+    select_entry(m_mode_list, shown.layout);
     for (const ResolutionEntry& resolution : kResolutionTable) {
         m_resolution_list->addItem(QString::fromLatin1(resolution.name));
     }
-    select_entry(m_resolution_list, record_field(state_, mv::ventalis_resolution_type));
+    select_entry(m_resolution_list, shown.resolution);
     m_resolution_enable_list->addItems({"Disable", "Enable"});
-    select_entry(m_resolution_enable_list, record_field(state_, mv::ventalis_resolution_enable));
+    select_entry(m_resolution_enable_list, shown.resolution_display);
 }
 
 // The list shows the window's source number; 0 (none known) leaves it empty.
 void CClass_16view_control::show_source(int window) {
-    const int source = state_.m_window_source[static_cast<std::size_t>(window - 1)];
+    const int source = unit().multiviewer.windows[static_cast<std::size_t>(window - 1)].source;
     select_entry(m_source_lists[static_cast<std::size_t>(window - 1)], source - 1);
 }
 
@@ -141,13 +148,13 @@ void CClass_16view_control::on_layout_button(int layout_number) {
         main_window && main_window->is_busy()) {
         return;
     }
-    if (select_layout(state_, services_, *this, preview_, page_, layout_number)) {
-        select_entry(m_mode_list, record_field(state_, mv::ventalis_mode_type));
+    if (select_layout(unit(), state_.multiview_page, *this, preview_, page_, layout_number)) {
+        select_entry(m_mode_list, unit().multiviewer.layout);
     }
 }
 
 void CClass_16view_control::show_record_lists() {
-    select_entry(m_mode_list, record_field(state_, mv::ventalis_mode_type));
+    select_entry(m_mode_list, unit().multiviewer.layout);
     for (int n = 1; n <= mv::kWindows; ++n) {
         show_source(n);
     }
@@ -155,7 +162,7 @@ void CClass_16view_control::show_record_lists() {
 
 void CClass_16view_control::on_source_chosen(int window, int entry) {
     // A choice that did not reach the unit is taken back: the list shows the unit's source.
-    set_window_source(state_, services_, window, entry);
+    set_window_source(unit(), state_.multiview_page, window, entry);
     show_source(window);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+
+#include "app/selected_session.h"
 #include <array>
 
 #include "multiview/layout_page.h"
@@ -11,6 +13,8 @@ class QLabel;
 namespace kv {
 struct MainState;
 struct Services;
+class DeviceSession;
+class DeviceSessions;
 class PreviewScreen;
 }  // namespace kv
 
@@ -25,7 +29,7 @@ class CClass_16view_control : public QWidget, private LayoutPageView {
     Q_OBJECT
 
 public:
-    CClass_16view_control(MainState& state, Services& services, PreviewScreen& preview,
+    CClass_16view_control(MainState& state, DeviceSessions& sessions, PreviewScreen& preview,
                           QWidget* frame);
 
     BitmapButton* layout_button(int layout_number) const;
@@ -57,7 +61,9 @@ private:
     void show_source(int window);
 
     MainState& state_;
-    Services& services_;
+    DeviceSessions& sessions_;
+    // The unit this page works on: the selected device's session.
+    DeviceSession& unit() { return page_session(state_, sessions_); }
     PreviewScreen& preview_;
     LayoutPageState page_;
     CMyGroupBox* m_group = nullptr;

@@ -45,13 +45,13 @@ const TabLook* look_of(int tab) {
 
 }  // namespace
 
-CClass_16view_dlg::CClass_16view_dlg(MainState& state, Services& services, QWidget* parent)
-    : QWidget(parent), state_(state), services_(services) {
+CClass_16view_dlg::CClass_16view_dlg(MainState& state, DeviceSessions& sessions, QWidget* parent)
+    : QWidget(parent), state_(state), sessions_(sessions) {
     setObjectName("multiview_page");
     // A press on the page is the page's own: it must not drag the main window.
     setAttribute(Qt::WA_NoMousePropagation);
     new EnterEscapeFilter(this, " mian  esc  \n");
-    set_tracker_ = new MultiviewSetTracker(state, *this);
+    set_tracker_ = new MultiviewSetTracker(state, sessions, *this);
 
     BitmapButton** buttons[] = {&m_tab_control, &m_tab_umd, &m_tab_color, &m_tab_setting};
     for (std::size_t i = 0; i < std::size(kTabs); ++i) {
@@ -79,8 +79,8 @@ CClass_16view_dlg::CClass_16view_dlg(MainState& state, Services& services, QWidg
 // Where the preview is on the screen, as the record keeps it.
 void CClass_16view_dlg::record_preview_rect() {
     const QPoint on_screen = mapToGlobal(kPreviewArea.topLeft());
-    state_.m_preview_rect = {on_screen.x(), on_screen.y(), kPreviewArea.width(),
-                             kPreviewArea.height()};
+    state_.multiview_page.m_preview_rect = {on_screen.x(), on_screen.y(), kPreviewArea.width(),
+                                            kPreviewArea.height()};
 }
 
 void CClass_16view_dlg::moveEvent(QMoveEvent* event) {
@@ -156,14 +156,14 @@ bool CClass_16view_dlg::reload() {
 QWidget* CClass_16view_dlg::create_sub_page(int tab) {
     switch (tab) {
         case kUmdTab:
-            return new CClass_16view_umd(state_, services_, *this, this);
+            return new CClass_16view_umd(state_, sessions_, *this, this);
         case kColorTab:
-            return new CClass_16view_color(state_, services_, *this, this);
+            return new CClass_16view_color(state_, sessions_, *this, this);
         case kSettingTab:
-            return new CClass_16view_set(state_, services_, *this, this);
+            return new CClass_16view_set(state_, sessions_, *this, this);
         case kControlTab:
         default:
-            return new CClass_16view_control(state_, services_, *this, this);
+            return new CClass_16view_control(state_, sessions_, *this, this);
     }
 }
 
@@ -174,7 +174,7 @@ void CClass_16view_dlg::repaint_preview() {
 void CClass_16view_dlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paint_skin_background(painter, rect(), kFrameBackground);
-    painter.drawImage(kPreviewArea.topLeft(), draw_preview(state_));
+    painter.drawImage(kPreviewArea.topLeft(), draw_preview(state_.multiview_page));
 }
 
 }  // namespace kv::ui

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+
+#include "app/selected_session.h"
 #include <cstdint>
 
 #include "multiview/preview.h"
@@ -10,6 +12,8 @@
 namespace kv {
 struct MainState;
 struct Services;
+class DeviceSession;
+class DeviceSessions;
 }  // namespace kv
 
 namespace kv::ui {
@@ -34,7 +38,7 @@ public:
     static constexpr QRect kPreviewArea{5, 40, 720, 480};
     static constexpr QRect kPageRect{750, 105, 490, 420};
 
-    CClass_16view_dlg(MainState& state, Services& services, QWidget* parent);
+    CClass_16view_dlg(MainState& state, DeviceSessions& sessions, QWidget* parent);
 
     void switch_tab(int tab);
     // Builds the open sub-page again, so its controls show the record as it is
@@ -60,7 +64,9 @@ private:
     QWidget* create_sub_page(int tab);
 
     MainState& state_;
-    Services& services_;
+    DeviceSessions& sessions_;
+    // The unit this page works on: the selected device's session.
+    DeviceSession& unit() { return page_session(state_, sessions_); }
     BitmapButton* m_tab_control = nullptr;
     BitmapButton* m_tab_umd = nullptr;
     BitmapButton* m_tab_color = nullptr;

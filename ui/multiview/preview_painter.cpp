@@ -44,7 +44,7 @@ void draw_number(QPainter& painter, const QFontMetrics& metrics, QPoint cell_top
 
 }  // namespace
 
-QImage draw_preview(const MainState& state) {
+QImage draw_preview(const MultiviewPageState& state) {
     QImage canvas(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
     canvas.fill(kBackground);
 

@@ -22,11 +22,11 @@
 namespace kv::ui {
 namespace {
 
-using ChoiceOp = bool (*)(MainState&, const Services&, PreviewScreen&, int);
+using ChoiceOp = bool (*)(DeviceSession&, MultiviewPageState&, PreviewScreen&, int);
 
 enum class Entries { OnOff, Channels, Resolutions };
 
-// One setting list: its label and list in dialog units, the record field it
+// One setting list: its label and list in dialog units, the unit's field it
 // shows (entry = field + shown_offset), and the operation a choice runs.
 struct SettingList {
     const char* list_name;
@@ -35,7 +35,7 @@ struct SettingList {
     QPoint label_at;
     QPoint list_at;
     Entries entries;
-    std::size_t field;
+    std::uint8_t MultiviewUnit::*field;
     int shown_offset;
     ChoiceOp choose;
 };
@@ -47,7 +47,7 @@ const SettingList kSettingLists[CClass_16view_set::kLists] = {
      {32, 24},
      {99, 22},
      Entries::OnOff,
-     mv::ventalis_audio_meter_enable,
+     &MultiviewUnit::audio_meter,
      0,
      &choose_audio_meter_enable},
     {"audio_source_list",
@@ -56,7 +56,7 @@ const SettingList kSettingLists[CClass_16view_set::kLists] = {
      {159, 24},
      {207, 22},
      Entries::Channels,
-     mv::ventalis_audio_source_channel,
+     &MultiviewUnit::audio_source,
      -1,
      &choose_audio_source},
     {"resolution_enable_list",
@@ -65,7 +65,7 @@ const SettingList kSettingLists[CClass_16view_set::kLists] = {
      {37, 46},
      {99, 43},
      Entries::OnOff,
-     mv::ventalis_resolution_enable,
+     &MultiviewUnit::resolution_display,
      0,
      &choose_resolution_enable},
     {"resolution_type_list",
@@ -74,7 +74,7 @@ const SettingList kSettingLists[CClass_16view_set::kLists] = {
      {150, 44},
      {207, 43},
      Entries::Resolutions,
-     mv::ventalis_resolution_type,
+     &MultiviewUnit::resolution,
      0,
      &choose_resolution_type},
     {"border_list",
@@ -83,7 +83,7 @@ const SettingList kSettingLists[CClass_16view_set::kLists] = {
      {44, 67},
      {99, 64},
      Entries::OnOff,
-     mv::ventalis_border_enable,
+     &MultiviewUnit::border,
      0,
      &choose_border_enable},
     {"lock_list",
@@ -92,7 +92,7 @@ const SettingList kSettingLists[CClass_16view_set::kLists] = {
      {168, 67},
      {207, 64},
      Entries::OnOff,
-     mv::ventalis_lock_state,
+     &MultiviewUnit::lock,
      0,
      &choose_lock_state},
 };
@@ -174,9 +174,9 @@ std::string field_text(const QLineEdit* edit) {
 
 }  // namespace
 
-CClass_16view_set::CClass_16view_set(MainState& state, Services& services, PreviewScreen& preview,
+CClass_16view_set::CClass_16view_set(MainState& state, DeviceSessions& sessions, PreviewScreen& preview,
                                      QWidget* frame)
-    : QWidget(frame), state_(state), services_(services), preview_(preview) {
+    : QWidget(frame), state_(state), sessions_(sessions), preview_(preview) {
     set_up_sub_page(this, "settings_page");
     new EnterEscapeFilter(this, " mian  esc  \n");
     create_controls();
@@ -251,7 +251,7 @@ void CClass_16view_set::show_list(int list) {
     }
     const SettingList& look = kSettingLists[list];
     QComboBox* combo = m_lists[static_cast<std::size_t>(list)];
-    const int entry = record_field(state_, look.field) + look.shown_offset;
+    const int entry = unit().multiviewer.*look.field + look.shown_offset;
     combo->setCurrentIndex(entry >= 0 && entry < combo->count() ? entry : -1);
 }
 
@@ -259,20 +259,22 @@ void CClass_16view_set::on_list_chosen(int list, int entry) {
     if (list < 0 || list >= kLists) {
         return;
     }
-    kSettingLists[list].choose(state_, services_, preview_, entry);
+    kSettingLists[list].choose(unit(), state_.multiview_page, preview_, entry);
     // A choice that did not reach the unit is taken back.
     show_list(list);
 }
 
 void CClass_16view_set::on_set_default() {
-    set_default(state_, services_, preview_);
+    set_default(unit(), state_.multiview_page, preview_);
     // The lists show the unit's defaults once they went out, and what it had otherwise.
     show_record();
 }
 
 void CClass_16view_set::on_set_ip() {
-    set_ip(state_, services_, field_text(m_ip_address), field_text(m_subnet_mask),
-           field_text(m_gateway));
+    if (const auto sent = set_ip(unit(), field_text(m_ip_address), field_text(m_subnet_mask),
+                                 field_text(m_gateway))) {
+        state_.ip_settings = *sent;
+    }
 }
 
 void CClass_16view_set::paintEvent(QPaintEvent*) {

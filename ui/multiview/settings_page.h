@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+
+#include "app/selected_session.h"
 #include <array>
 
 class QComboBox;
@@ -10,6 +12,8 @@ class QLineEdit;
 namespace kv {
 struct MainState;
 struct Services;
+class DeviceSession;
+class DeviceSessions;
 class PreviewScreen;
 }  // namespace kv
 
@@ -25,7 +29,7 @@ class CClass_16view_set : public QWidget {
     Q_OBJECT
 
 public:
-    CClass_16view_set(MainState& state, Services& services, PreviewScreen& preview, QWidget* frame);
+    CClass_16view_set(MainState& state, DeviceSessions& sessions, PreviewScreen& preview, QWidget* frame);
 
     // The six setting lists, in the order of their table (audio meter, audio
     // source, resolution enable, resolution type, border, lock).
@@ -45,7 +49,9 @@ private:
     void show_list(int list);
 
     MainState& state_;
-    Services& services_;
+    DeviceSessions& sessions_;
+    // The unit this page works on: the selected device's session.
+    DeviceSession& unit() { return page_session(state_, sessions_); }
     PreviewScreen& preview_;
     CMyGroupBox* m_group = nullptr;
     std::array<QLabel*, kLists> m_labels{};

@@ -90,9 +90,9 @@ std::u16string to_u16(const QString& text) {
 
 }  // namespace
 
-CClass_16view_umd::CClass_16view_umd(MainState& state, Services& services, PreviewScreen& preview,
+CClass_16view_umd::CClass_16view_umd(MainState& state, DeviceSessions& sessions, PreviewScreen& preview,
                                      QWidget* frame)
-    : QWidget(frame), state_(state), services_(services), preview_(preview) {
+    : QWidget(frame), state_(state), sessions_(sessions), preview_(preview) {
     set_up_sub_page(this, "umd_page");
     // Enter confirms a text here: the page's filter hands it over, and the frame's
     // filter leaves both keys to the page's.
@@ -154,12 +154,12 @@ void CClass_16view_umd::on_enter(QWidget* target) {
     m_umd_string_index = static_cast<std::int8_t>(index);
     // The box keeps what the operator typed even when it could not go out; the
     // record keeps the unit's text until it did.
-    confirm_umd_text(state_, services_, index, to_u16((*box)->text()));
+    confirm_umd_text(unit(), index, to_u16((*box)->text()));
 }
 
 void CClass_16view_umd::on_umd_display_chosen(int entry) {
     if (entry == 0 || entry == 1) {
-        send_umd_enable(state_, services_, preview_, entry == 1);
+        send_umd_enable(unit(), state_.multiview_page, preview_, entry == 1);
     }
     // A choice that did not reach the unit is taken back.
     show_umd_display();
@@ -167,13 +167,13 @@ void CClass_16view_umd::on_umd_display_chosen(int entry) {
 
 void CClass_16view_umd::show_umd_text(int window) {
     const auto i = static_cast<std::size_t>(window - 1);
-    const QString text = to_qstring(state_.m_umd_string[i]);
+    const QString text = to_qstring(unit().multiviewer.windows[i].umd_text);
     m_umd_limits[i]->allow(text.size());
     m_umd_edits[i]->setText(text);
 }
 
 void CClass_16view_umd::show_umd_display() {
-    m_umd_display_list->setCurrentIndex(state_.m_preview_umd_on != 0 ? 1 : 0);
+    m_umd_display_list->setCurrentIndex(state_.multiview_page.m_preview_umd_on != 0 ? 1 : 0);
 }
 
 QLineEdit* CClass_16view_umd::umd_edit(int window) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+
+#include "app/selected_session.h"
 #include <array>
 #include <cstdint>
 
@@ -11,6 +13,8 @@ class QLineEdit;
 namespace kv {
 struct MainState;
 struct Services;
+class DeviceSession;
+class DeviceSessions;
 class PreviewScreen;
 }  // namespace kv
 
@@ -31,7 +35,7 @@ public:
     // the program puts in (the unit holds up to 16) is shown and sent whole.
     static constexpr int kTypedLimit = 10;
 
-    CClass_16view_umd(MainState& state, Services& services, PreviewScreen& preview, QWidget* frame);
+    CClass_16view_umd(MainState& state, DeviceSessions& sessions, PreviewScreen& preview, QWidget* frame);
 
     QLineEdit* umd_edit(int window) const;
     QComboBox* umd_display_list() const { return m_umd_display_list; }
@@ -54,7 +58,9 @@ private:
     void create_controls();
 
     MainState& state_;
-    Services& services_;
+    DeviceSessions& sessions_;
+    // The unit this page works on: the selected device's session.
+    DeviceSession& unit() { return page_session(state_, sessions_); }
     PreviewScreen& preview_;
     std::int8_t m_umd_string_index = -1;
     CMyGroupBox* m_group = nullptr;

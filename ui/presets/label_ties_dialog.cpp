@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/main_window.h"
-#include "link/device_road.h"
-#include "presets/label_targets.h"
+#include "session/device_session.h"
+#include "app/label_targets.h"
 #include "presets/preset_features.h"
 #include "presets/preset_session.h"
 
@@ -30,7 +30,7 @@ LabelTiesDialog::LabelTiesDialog(CVENTALISDlg& window) : QDialog(&window), windo
     for (std::size_t i = 0; i < targets.size(); ++i) {
         multiviewer_->addItem(QString::fromStdString(targets[i].name), int(i));
         if (session.ties.multiviewer.device &&
-            presets::same_device(targets[i].target, session.ties.multiviewer)) {
+            same_device(targets[i].target, session.ties.multiviewer)) {
             multiviewer_->setCurrentIndex(int(i));
         }
     }

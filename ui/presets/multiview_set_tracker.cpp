@@ -5,12 +5,14 @@
 #include <QWidget>
 
 #include "app/main_window.h"
+#include "app/selected_session.h"
 #include "presets/preset_session.h"
 
 namespace kv::ui {
 
-MultiviewSetTracker::MultiviewSetTracker(MainState& state, QWidget& page)
-    : QObject(&page), state_(state), page_(page) {
+MultiviewSetTracker::MultiviewSetTracker(MainState& state, DeviceSessions& sessions,
+                                         QWidget& page)
+    : QObject(&page), state_(state), sessions_(sessions), page_(page) {
     setObjectName("multiview_set_tracker");
     qApp->installEventFilter(this);
 }
@@ -20,16 +22,17 @@ MultiviewSetTracker::~MultiviewSetTracker() {
 }
 
 void MultiviewSetTracker::note_changes() {
-    const backup::MultiviewSnapshot now = backup::multiview_snapshot_of(state_);
+    const DeviceSession& unit = page_session(state_, sessions_);
+    const backup::MultiviewSnapshot now = backup::multiview_snapshot_of(unit.multiviewer);
     auto* main_window = qobject_cast<CVENTALISDlg*>(page_.window());
     if (known_ && main_window != nullptr) {
-        presets::multiview_state_changed(main_window->preset_session(), state_, *known_);
+        presets::multiview_state_changed(main_window->preset_session(), unit, *known_);
     }
     known_ = now;
 }
 
 void MultiviewSetTracker::forget_changes() {
-    known_ = backup::multiview_snapshot_of(state_);
+    known_ = backup::multiview_snapshot_of(page_session(state_, sessions_).multiviewer);
 }
 
 bool MultiviewSetTracker::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 
 namespace kv {
 struct MainState;
+class DeviceSessions;
 }  // namespace kv
 
 namespace kv::ui {
@@ -19,13 +20,13 @@ class MultiviewSetTracker : public QObject {
     Q_OBJECT
 
 public:
-    MultiviewSetTracker(MainState& state, QWidget& page);
+    MultiviewSetTracker(MainState& state, DeviceSessions& sessions, QWidget& page);
     ~MultiviewSetTracker() override;
 
     // What changed since last looked at becomes one undo step.
     void note_changes();
-    // The record as it is now is the unit's own: a read-back, a recall or an
-    // undo put it there, not a set.
+    // The unit's state as it is now is the unit's own: a read-back, a recall or
+    // an undo put it there, not a set.
     void forget_changes();
 
 protected:
@@ -33,6 +34,7 @@ protected:
 
 private:
     MainState& state_;
+    DeviceSessions& sessions_;
     QWidget& page_;
     std::optional<backup::MultiviewSnapshot> known_;
 };

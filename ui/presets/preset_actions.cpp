@@ -14,6 +14,9 @@
 #include "presets/preset_session.h"
 #include "presets/setup_changes.h"
 #include "presets/step_plan.h"
+#include "app/page_read_back.h"
+#include "app/selected_session.h"
+#include "matrix/matrix_rules.h"
 
 namespace kv::ui {
 namespace {
@@ -26,19 +29,26 @@ CClass_16view_dlg* multiview_page(CVENTALISDlg& window) {
     return qobject_cast<CClass_16view_dlg*>(window.page());
 }
 
-bool read_multiviewer(CVENTALISDlg& window) {
+bool read_multiviewer(CVENTALISDlg& window, DeviceSession& unit) {
     MainState& state = window.state();
     CVENTALISDlg::BusyScope busy(window, multiview_read_back_bound_ms(state.m_eState));
-    return state.m_eState == kModeSerial ? get_all_16_view_data_com(state, window.services())
-                                         : get_all_16_view_data_net(state, window.services());
+    const auto read = read_back_multiview(unit);
+    if (read) {
+        note_multiview_read_back(state, unit, *read, /*by_the_page=*/true);
+    }
+    return read == AskOutcome::Taken;
 }
 
-bool read_switcher(CVENTALISDlg& window, CClass_matrix_control& page) {
+bool read_switcher(CVENTALISDlg& window, CClass_matrix_control& page, DeviceSession& switcher) {
     MainState& state = window.state();
     CVENTALISDlg::BusyScope busy(window, route_read_back_bound_ms(state.m_eState));
-    const bool answered = read_routes(state, window.services(), page.keys());
-    presets::follow_routes(window.preset_session(), state, window.services());
-    return answered;
+    const auto read = read_routes(switcher);
+    if (read) {
+        refresh_status_images(switcher.switcher.routes, page.keys());
+    }
+    auto desk = window.preset_desk();
+    presets::follow_routes(window.preset_session(), desk);
+    return read == AskOutcome::Taken;
 }
 
 QString words(const std::string& text) {
@@ -107,10 +117,12 @@ std::optional<PresetKind> open_page_kind(CVENTALISDlg& window) {
 bool save_preset(CVENTALISDlg& window, const QString& name, QString& message) {
     presets::Preset preset;
     if (matrix_page(window) != nullptr) {
-        preset.snapshot = backup::matrix_snapshot_of(window.state());
+        preset.snapshot =
+            backup::matrix_snapshot_of(page_session(window.state(), window.sessions()).switcher);
         preset.names = presets::label_names(window.state().m_input_names);
     } else if (multiview_page(window) != nullptr) {
-        preset.snapshot = backup::multiview_snapshot_of(window.state());
+        preset.snapshot = backup::multiview_snapshot_of(
+            page_session(window.state(), window.sessions()).multiviewer);
         preset.names = presets::label_names(window.preset_session().tie_names);
     } else {
         message = "Open a switcher's or a multiviewer's page first";
@@ -138,23 +150,23 @@ bool recall_preset(CVENTALISDlg& window, const QString& name, QString& message) 
     }
     const presets::Preset& preset = *loaded.preset;
     MainState& state = window.state();
-    const Services& services = window.services();
+    DeviceSession& unit = page_session(state, window.sessions());
     auto& session = window.preset_session();
     const QString title = QString("Recall \"%1\"").arg(name);
     const std::string what = "recall \"" + name.toStdString() + "\"";
 
     if (const auto* routes = std::get_if<backup::MatrixSnapshot>(&preset.snapshot)) {
         CClass_matrix_control* page = matrix_page(window);
-        if (state.m_matrix_lock != 0) {
+        if (state.matrix_page.m_matrix_lock != 0) {
             message = presets::kLockIsOn;
             return false;
         }
-        if (!read_switcher(window, *page)) {
+        if (!read_switcher(window, *page, unit)) {
             message = "The switcher did not report its routes: nothing was sent";
             return false;
         }
         const auto lists = lists_for(
-            window, preset, backup::matrix_changes(backup::matrix_snapshot_of(state), *routes),
+            window, preset, backup::matrix_changes(backup::matrix_snapshot_of(unit.switcher), *routes),
             /*names_apply=*/true);
         ChangesDialog dialog(title, lists, &window);
         if ((!lists.unit.empty() || !lists.names.empty() || !lists.ties.empty()) && !dialog.ask()) {
@@ -162,9 +174,9 @@ bool recall_preset(CVENTALISDlg& window, const QString& name, QString& message) 
             return false;
         }
         const QString taken = take_setup(window, preset, dialog);
-        const auto outcome =
-            presets::recall_matrix(session, state, services, page->keys(), *routes, what);
-        presets::follow_routes(session, state, services);
+        auto desk = window.preset_desk();
+        const auto outcome = presets::recall_matrix(session, desk, page->keys(), *routes, what);
+        presets::follow_routes(session, desk);
         message = said_of(outcome, title) + taken;
         return outcome.result == presets::ApplyResult::Sent ||
                outcome.result == presets::ApplyResult::NoChange;
@@ -174,13 +186,13 @@ bool recall_preset(CVENTALISDlg& window, const QString& name, QString& message) 
     CClass_16view_dlg* page = multiview_page(window);
     // Sets made before the recall stay steps of their own.
     page->set_tracker()->note_changes();
-    if (!read_multiviewer(window)) {
+    if (!read_multiviewer(window, unit)) {
         message = "The multiviewer did not report its state: nothing was sent";
         return false;
     }
     // The dialog lists what will be sent; what the unit's lock holds back is
     // listed apart.
-    const backup::MultiviewSnapshot known = backup::multiview_snapshot_of(state);
+    const backup::MultiviewSnapshot known = backup::multiview_snapshot_of(unit.multiviewer);
     const presets::MultiviewPlan plan = presets::plan_multiview_recall(known, wanted);
     auto lists = lists_for(window, preset, backup::multiview_changes(known, plan.target),
                            /*names_apply=*/false);
@@ -192,7 +204,8 @@ bool recall_preset(CVENTALISDlg& window, const QString& name, QString& message) 
         return false;
     }
     const QString taken = take_setup(window, preset, dialog);
-    const auto outcome = presets::recall_multiview(session, state, services, *page, wanted, what);
+    auto desk = window.preset_desk();
+    const auto outcome = presets::recall_multiview(session, desk, *page, wanted, what);
     page->show_record_again();
     message = said_of(outcome, title) + taken;
     return outcome.result == presets::ApplyResult::Sent ||

@@ -10,6 +10,7 @@
 #include "app/design_scale.h"
 #include "app/main_window.h"
 #include "config/set_configure.h"
+#include "app/selected_session.h"
 #include "app/switcher_key.h"
 #include "app/device_reread.h"
 #include "health/health_features.h"
@@ -170,9 +171,9 @@ void PresetFeatures::undo_or_redo(bool undoing) {
     MatrixView* view = matrix != nullptr ? &matrix->keys() : nullptr;
     PreviewScreen* screen = multiview;
     auto& session = window_.preset_session();
-    const presets::ApplyOutcome outcome =
-        undoing ? presets::undo(session, window_.state(), window_.services(), view, screen)
-                : presets::redo(session, window_.state(), window_.services(), view, screen);
+    auto desk = window_.preset_desk();
+    const presets::ApplyOutcome outcome = undoing ? presets::undo(session, desk, view, screen)
+                                                  : presets::redo(session, desk, view, screen);
     if (multiview != nullptr && (outcome.result == presets::ApplyResult::Sent ||
                                  outcome.result == presets::ApplyResult::NotSent)) {
         multiview->show_record_again();
@@ -205,12 +206,12 @@ void PresetFeatures::keep_ties(const presets::LabelTies& ties, QString* problem)
 
 void PresetFeatures::take_ties(presets::LabelTies ties, QString* problem) {
     keep_ties(ties, problem);
-    presets::set_label_ties(window_.preset_session(), window_.state(), window_.services(),
-                            std::move(ties));
+    auto desk = window_.preset_desk();
+    presets::set_label_ties(window_.preset_session(), desk, std::move(ties));
 }
 
 void PresetFeatures::serial_line_back() {
-    presets::multiviewer_link_back(window_.preset_session(), window_.state(), window_.services(),
+    presets::multiviewer_link_back(window_.preset_session(), window_.sessions(),
                                    {DeviceRecord{}, LinkKind::Serial});
 }
 
@@ -221,8 +222,7 @@ void PresetFeatures::device_answers_again() {
         target->link != LinkKind::Network) {
         return;
     }
-    presets::multiviewer_link_back(window_.preset_session(), window_.state(), window_.services(),
-                                   *target);
+    presets::multiviewer_link_back(window_.preset_session(), window_.sessions(), *target);
 }
 
 void PresetFeatures::on_page_about_to_open() {

@@ -1,6 +1,6 @@
 #include "traffic/refused_takes_log.h"
 
-#include "link/device_road.h"
+#include "app/selected_session.h"
 #include "traffic/traffic_window.h"
 
 namespace kv::ui {
@@ -14,7 +14,7 @@ void RefusedTakesLog::take_refused(const RefusedTake& refused) {
     const bool serial = target && target->link == LinkKind::Serial;
     std::string peer;
     if (serial) {
-        peer = state_.m_comm.port_name();
+        peer = port_.port_name();
     } else if (const DeviceRecord* device = selected_device(state_)) {
         peer = std::string(device->address_text());
     }

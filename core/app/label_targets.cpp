@@ -1,4 +1,4 @@
-#include "presets/label_targets.h"
+#include "app/label_targets.h"
 
 #include "protocol/commands.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/main_state.h"
-#include "link/device_road.h"
+#include "session/device_session.h"
 
 namespace kv::presets {
 
