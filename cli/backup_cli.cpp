@@ -71,28 +71,71 @@ int report_check(Report& report, const std::vector<FieldChange>& left) {
                                           std::to_string(left.size()) + " differ)");
 }
 
-int run_matrix_backup(Session& session, Report& report, const Invocation& call) {
-    if (const int code = read_matrix(session, report); code != kExitOk) {
+// What the two kinds of device differ in for a backup and a restore: how the
+// unit is read, what a snapshot of it is, and how its commands go out.
+struct MatrixKind {
+    using Snapshot = MatrixSnapshot;
+    static constexpr const char* kSaved = "the routes";
+    static int read(Session& s, Report& r) { return read_matrix(s, r); }
+    static Snapshot now(Session& s) { return matrix_snapshot_of(s.device().switcher); }
+    static std::string json(const Snapshot& snapshot) { return matrix_snapshot_json(snapshot); }
+    static auto load(const std::string& path) { return load_matrix_snapshot(path); }
+    static auto changes(const Snapshot& from, const Snapshot& to) {
+        return matrix_changes(from, to);
+    }
+    static auto commands(const Snapshot& from, const Snapshot& to) {
+        return matrix_commands(from, to);
+    }
+    template <typename Commands>
+    static int send(Session& s, Report& r, const Commands& commands) {
+        return send_matrix(s, r, commands);
+    }
+};
+
+struct MultiviewerKind {
+    using Snapshot = MultiviewSnapshot;
+    static constexpr const char* kSaved = "the multiviewer's state";
+    static int read(Session& s, Report& r) { return read_multiviewer(s, r); }
+    static Snapshot now(Session& s) { return multiview_snapshot_of(s.device().multiviewer); }
+    static std::string json(const Snapshot& snapshot) { return multiview_snapshot_json(snapshot); }
+    static auto load(const std::string& path) { return load_multiview_snapshot(path); }
+    static auto changes(const Snapshot& from, const Snapshot& to) {
+        return multiview_changes(from, to);
+    }
+    static auto commands(const Snapshot& from, const Snapshot& to) {
+        return multiview_commands(from, to);
+    }
+    template <typename Commands>
+    static int send(Session& s, Report& r, const Commands& commands) {
+        return send_multiviewer(s, r, commands);
+    }
+};
+
+template <typename Kind>
+int run_backup(Session& session, Report& report, const Invocation& call) {
+    if (const int code = Kind::read(session, report); code != kExitOk) {
         return code;
     }
-    const MatrixSnapshot snapshot = matrix_snapshot_of(session.state);
-    const std::string text = matrix_snapshot_json(snapshot);
+    const std::string text = Kind::json(Kind::now(session));
     report.result()["state"] = snapshot_object(text);
-    return save(report, call.args[0].toStdString(), text, "the routes");
+    return save(report, call.args[0].toStdString(), text, Kind::kSaved);
 }
 
-int run_matrix_restore(Session& session, Report& report, const Invocation& call) {
+// Reads the file and the unit, says what differs, sends only what changes it,
+// and reads the unit again to say whether it took everything.
+template <typename Kind>
+int run_restore(Session& session, Report& report, const Invocation& call) {
     const std::string path = call.args[0].toStdString();
-    const auto loaded = load_matrix_snapshot(path);
+    const auto loaded = Kind::load(path);
     if (!loaded.snapshot) {
         return file_problem(report, loaded.message, loaded.problem);
     }
-    if (const int code = read_matrix(session, report); code != kExitOk) {
+    if (const int code = Kind::read(session, report); code != kExitOk) {
         return code;
     }
-    const MatrixSnapshot now = matrix_snapshot_of(session.state);
-    const auto changes = matrix_changes(now, *loaded.snapshot);
-    const auto commands = matrix_commands(now, *loaded.snapshot);
+    const auto now = Kind::now(session);
+    const auto changes = Kind::changes(now, *loaded.snapshot);
+    const auto commands = Kind::commands(now, *loaded.snapshot);
     const bool dry_run = call.options.isSet("dry-run");
     report_plan(report, path, changes, commands, dry_run);
     if (dry_run) {
@@ -101,54 +144,13 @@ int run_matrix_restore(Session& session, Report& report, const Invocation& call)
     if (commands.empty()) {
         return report_check(report, changes);
     }
-    if (const int code = send_matrix(session, report, commands); code != kExitOk) {
+    if (const int code = Kind::send(session, report, commands); code != kExitOk) {
         return code;
     }
-    if (const int code = read_matrix(session, report); code != kExitOk) {
+    if (const int code = Kind::read(session, report); code != kExitOk) {
         return code;
     }
-    return report_check(report,
-                        matrix_changes(matrix_snapshot_of(session.state), *loaded.snapshot));
-}
-
-int run_multiviewer_backup(Session& session, Report& report, const Invocation& call) {
-    if (const int code = read_multiviewer(session, report); code != kExitOk) {
-        return code;
-    }
-    const MultiviewSnapshot snapshot = multiview_snapshot_of(session.state);
-    const std::string text = multiview_snapshot_json(snapshot);
-    report.result()["state"] = snapshot_object(text);
-    return save(report, call.args[0].toStdString(), text, "the multiviewer's state");
-}
-
-int run_multiviewer_restore(Session& session, Report& report, const Invocation& call) {
-    const std::string path = call.args[0].toStdString();
-    const auto loaded = load_multiview_snapshot(path);
-    if (!loaded.snapshot) {
-        return file_problem(report, loaded.message, loaded.problem);
-    }
-    if (const int code = read_multiviewer(session, report); code != kExitOk) {
-        return code;
-    }
-    const MultiviewSnapshot now = multiview_snapshot_of(session.state);
-    const auto changes = multiview_changes(now, *loaded.snapshot);
-    const auto commands = multiview_commands(now, *loaded.snapshot);
-    const bool dry_run = call.options.isSet("dry-run");
-    report_plan(report, path, changes, commands, dry_run);
-    if (dry_run) {
-        return kExitOk;
-    }
-    if (commands.empty()) {
-        return report_check(report, changes);
-    }
-    if (const int code = send_multiviewer(session, report, commands); code != kExitOk) {
-        return code;
-    }
-    if (const int code = read_multiviewer(session, report); code != kExitOk) {
-        return code;
-    }
-    return report_check(report,
-                        multiview_changes(multiview_snapshot_of(session.state), *loaded.snapshot));
+    return report_check(report, Kind::changes(Kind::now(session), *loaded.snapshot));
 }
 
 Command backup_command(const char* group, DeviceUse use, const char* what,
@@ -193,12 +195,13 @@ Command restore_command(const char* group, DeviceUse use, const char* what,
 
 std::vector<Command> backup_commands() {
     return {
-        backup_command("matrix", DeviceUse::Matrix, "the switcher's routes", &run_matrix_backup),
-        restore_command("matrix", DeviceUse::Matrix, "routes", &run_matrix_restore),
+        backup_command("matrix", DeviceUse::Matrix, "the switcher's routes",
+                       &run_backup<MatrixKind>),
+        restore_command("matrix", DeviceUse::Matrix, "routes", &run_restore<MatrixKind>),
         backup_command("multiviewer", DeviceUse::Multiviewer, "the multiviewer's whole state",
-                       &run_multiviewer_backup),
+                       &run_backup<MultiviewerKind>),
         restore_command("multiviewer", DeviceUse::Multiviewer, "a multiviewer's state",
-                        &run_multiviewer_restore),
+                        &run_restore<MultiviewerKind>),
     };
 }
 

@@ -10,6 +10,7 @@
 #include "exit_codes.h"
 #include "link/qt_serial_port.h"
 #include "protocol/commands.h"
+#include "session/device_discovery.h"
 #include "traffic/traffic_tap.h"
 
 namespace kv::cli {
@@ -33,34 +34,33 @@ std::string hex_byte(std::uint8_t value) {
 }
 
 int select_by_address(Session& session, const DeviceRequest& request, DeviceUse use) {
-    MainState& state = session.state;
     DeviceRecord record;
     record.set_address_text(request.ip);
     record.device_type = request.type.value_or(
         use == DeviceUse::Matrix ? device_type::kMatrix82 : device_type::kMultiviewer);
     record.device_number = request.number.value_or(1);
-    state.m_eState = kModeNetwork;
-    state.m_device_list = {};
-    state.m_device_list[0] = record;
-    state.m_device_list_source = DeviceListSource::Network;
-    state.m_found_count = 1;
-    select_list_entry(state, 0);
+    session.target = DeviceTarget{record, LinkKind::Network};
     return kExitOk;
 }
 
 int select_by_network_name(Session& session, Report& report, const DeviceRequest& request,
                            DeviceUse use) {
-    MainState& state = session.state;
-    state.m_eState = kModeNetwork;
-    ConsoleView view;
-    network_search(state, session.services, view);
-    if (!session.messages.last_error.empty()) {
+    NetworkListing listing;
+    const bool started =
+        broadcast_discovery(session.links.udp, kSearchWindowMs,
+                            [&listing](const Datagram& datagram, std::int64_t) {
+                                if (is_listed_reply(datagram, /*lan_multiviewers=*/false)) {
+                                    listing.add(datagram);
+                                }
+                            });
+    if (!started) {
+        session.messages.error(kSearchSocketError, MessageButtons::OkCancel);
         return report.fail(kExitPortBusy, "the search could not open its socket (" +
                                               session.messages.last_error + ")");
     }
-    for (int i = 0; i < state.m_found_count; ++i) {
-        const DeviceRecord& record = state.m_device_list[static_cast<std::size_t>(i)];
-        const std::string& entry = view.entries[static_cast<std::size_t>(i)];
+    for (int i = 0; i < listing.count; ++i) {
+        const DeviceRecord& record = listing.records[static_cast<std::size_t>(i)];
+        const std::string& entry = listing.entries[static_cast<std::size_t>(i)];
         const std::string suffix = "_" + std::string(record.address_text());
         if (entry != request.name && entry != request.name + suffix) {
             continue;
@@ -70,40 +70,38 @@ int select_by_network_name(Session& session, Report& report, const DeviceRequest
                                                   " (device type " + hex_byte(record.device_type) +
                                                   ")");
         }
-        select_list_entry(state, i);
+        session.target = DeviceTarget{record, LinkKind::Network};
         return kExitOk;
     }
     return report.fail(kExitNotFound, "no device named \"" + request.name + "\" answered (" +
-                                          std::to_string(state.m_found_count) + " found)");
+                                          std::to_string(listing.count) + " found)");
 }
 
 int select_on_serial(Session& session, Report& report, const DeviceRequest& request,
                      DeviceUse use) {
-    MainState& state = session.state;
-    state.m_eState = kModeSerial;
+    // The device on the line, addressed as a serial search leaves it: no
+    // address, type and number 00 as the serial frames carry them.
+    const DeviceTarget on_line{DeviceRecord{}, LinkKind::Serial};
     if (request.name.empty()) {
-        // The device on the line, addressed as a serial search leaves it.
-        state.m_device_list_source = DeviceListSource::Serial;
-        state.m_serial_device = {};
-        state.m_found_count = 1;
-        select_list_entry(state, 0);
+        session.target = on_line;
         return kExitOk;
     }
-    ConsoleView view;
-    if (serial_search(state, session.services, view) == 0) {
+    const auto found = discover_on_line(session.links.serial, kSearchWindowMs);
+    if (!found) {
         return report.fail(kExitNotFound, "no device answered on " + session.link.serial_path);
     }
-    if (state.m_serial_device_name != request.name) {
+    session.serial_name = found->name;
+    session.serial_type = found->device_type;
+    if (found->name != request.name) {
         return report.fail(kExitNotFound, "the device on " + session.link.serial_path + " is \"" +
-                                              state.m_serial_device_name + "\", not \"" +
-                                              request.name + "\"");
+                                              found->name + "\", not \"" + request.name + "\"");
     }
-    if (!is_kind(state.m_serial_device_type, use)) {
+    if (!is_kind(found->device_type, use)) {
         return report.fail(kExitNotFound, "\"" + request.name + "\" is no " + kind_name(use) +
-                                              " (device type " +
-                                              hex_byte(state.m_serial_device_type) + ")");
+                                              " (device type " + hex_byte(found->device_type) +
+                                              ")");
     }
-    select_list_entry(state, 0);
+    session.target = on_line;
     return kExitOk;
 }
 
@@ -115,9 +113,9 @@ int open_serial(Session& session, Report& report) {
     // The tool closes the port as soon as its command is out.
     port->keep_output_on_close(true);
     // Tapped, so --verbose shows the line's bytes as well as the network's.
-    session.state.m_comm.set_port(
-        std::make_unique<traffic::TappedSerialPort>(std::move(port), session.tap));
-    if (session.state.m_comm.open_port(path, session.link.baud)) {
+    SerialLink& line = session.links.serial.port();
+    line.set_port(std::make_unique<traffic::TappedSerialPort>(std::move(port), session.tap));
+    if (line.open_port(path, session.link.baud)) {
         return kExitOk;
     }
     // Why it failed, asked of the port itself.
@@ -149,7 +147,7 @@ int check_local_port(Session& session, Report& report) {
 
 int address_device(Session& session, Report& report, const DeviceRequest& request, DeviceUse use) {
     int code = kExitOk;
-    if (!session.link.serial_path.empty()) {
+    if (session.on_serial()) {
         code = open_serial(session, report);
         if (code == kExitOk) {
             code = select_on_serial(session, report, request, use);
@@ -169,24 +167,23 @@ int address_device(Session& session, Report& report, const DeviceRequest& reques
 
 QJsonObject device_json(const Session& session) {
     QJsonObject device;
-    const MainState& state = session.state;
-    if (state.m_eState == kModeSerial) {
+    if (session.on_serial()) {
         device["link"] = "serial";
         device["port"] = QString::fromStdString(session.link.serial_path);
         device["baud"] = session.link.baud;
-        if (!state.m_serial_device_name.empty()) {
-            device["name"] =
-                QString::fromLatin1(state.m_serial_device_name.data(),
-                                    static_cast<qsizetype>(state.m_serial_device_name.size()));
+        if (!session.serial_name.empty()) {
+            device["name"] = QString::fromLatin1(session.serial_name.data(),
+                                                 static_cast<qsizetype>(session.serial_name.size()));
         }
         return device;
     }
     device["link"] = "network";
-    if (const DeviceRecord* record = selected_device(state)) {
-        device["address"] = QString::fromStdString(std::string(record->address_text()));
+    if (session.target && session.target->device) {
+        const DeviceRecord& record = *session.target->device;
+        device["address"] = QString::fromStdString(std::string(record.address_text()));
         device["port"] = session.services.udp.device_port;
-        device["type"] = record->device_type;
-        device["number"] = record->device_number;
+        device["type"] = record.device_type;
+        device["number"] = record.device_number;
     }
     return device;
 }

@@ -6,7 +6,6 @@
 #include "exit_codes.h"
 #include "matrix/route_read_back.h"
 #include "multiview/multiview_read_back.h"
-#include "null_views.h"
 
 namespace kv::cli {
 namespace {
@@ -15,9 +14,13 @@ std::string bound_words(int bound_ms) {
     return "within " + std::to_string(bound_ms) + " ms";
 }
 
+LinkKind link_of(const Session& session) {
+    return session.on_serial() ? LinkKind::Serial : LinkKind::Network;
+}
+
 int not_sent(Session& session, Report& report, const std::string& what) {
     std::string why;
-    if (session.state.m_eState == kModeSerial && !session.state.m_comm.is_open()) {
+    if (session.on_serial() && !session.links.serial.port().is_open()) {
         why = ": the serial port closed";
     } else if (!session.messages.last_error.empty()) {
         why = ": " + session.messages.last_error;
@@ -25,39 +28,70 @@ int not_sent(Session& session, Report& report, const std::string& what) {
     return report.fail(kExitNotSent, "could not send " + what + why);
 }
 
+bool taken(const std::optional<AskOutcome>& outcome) {
+    return outcome == AskOutcome::Taken;
+}
+
+// What went out of a list that stopped at `sent`, for the report.
+int report_list(Session& session, Report& report, const std::vector<std::string>& described,
+                const backup::SendReport& sent) {
+    const std::size_t failed = sent.failed_at.value_or(described.size());
+    for (std::size_t i = 0; i < failed; ++i) {
+        report_sent(report, described[i]);
+    }
+    if (!sent.failed_at) {
+        return kExitOk;
+    }
+    // A list that ends by locking the unit tries that last command even after a
+    // failure.
+    if (sent.sent > failed) {
+        report_sent(report, described.back());
+    }
+    return not_sent(session, report, described[failed]);
+}
+
+template <typename Command>
+std::vector<std::string> described(const std::vector<Command>& commands) {
+    std::vector<std::string> words;
+    for (const Command& c : commands) {
+        words.push_back(backup::describe(c));
+    }
+    return words;
+}
+
 }  // namespace
 
 std::string device_words(const Session& session, const char* kind) {
-    if (session.state.m_eState == kModeSerial) {
+    if (session.on_serial()) {
         return std::string("the ") + kind + " on " + session.link.serial_path;
     }
-    const DeviceRecord* record = selected_device(session.state);
+    const DeviceRecord* record =
+        session.target && session.target->device ? &*session.target->device : nullptr;
     const std::string address = record ? std::string(record->address_text()) : "?";
     return std::string("the ") + kind + " at " + address + ":" +
            std::to_string(session.services.udp.device_port);
 }
 
 int read_matrix(Session& session, Report& report) {
-    NoMatrixKeys keys;
-    session.state.m_matrix_status = {};
-    if (read_routes(session.state, session.services, keys)) {
+    DeviceSession& switcher = session.device();
+    switcher.switcher = {};
+    if (taken(read_routes(switcher))) {
         return kExitOk;
     }
     return report.fail(kExitNoReply,
                        "no reply from " + device_words(session, "matrix switcher") + " " +
-                           bound_words(route_read_back_bound_ms(session.state.m_eState)));
+                           bound_words(route_read_back_bound_ms(link_of(session))));
 }
 
 int read_multiviewer(Session& session, Report& report) {
-    MainState& state = session.state;
-    state.m_all_16_view_page_data = initial_multiview_record();
-    state.m_umd_string = {};
-    state.m_window_source = {};
-    if (read_back_multiview(state, session.services)) {
+    DeviceSession& unit = session.device();
+    unit.multiviewer = {};
+    if (taken(read_back_multiview(unit))) {
         return kExitOk;
     }
-    return report.fail(kExitNoReply, "no reply from " + device_words(session, "multiviewer") + " " +
-                                         bound_words(multiview_read_back_bound_ms(state.m_eState)));
+    return report.fail(kExitNoReply,
+                       "no reply from " + device_words(session, "multiviewer") + " " +
+                           bound_words(multiview_read_back_bound_ms(link_of(session))));
 }
 
 void report_sent(Report& report, const std::string& description) {
@@ -69,32 +103,14 @@ void report_sent(Report& report, const std::string& description) {
 
 int send_matrix(Session& session, Report& report,
                 const std::vector<backup::MatrixCommand>& commands) {
-    NoMatrixKeys keys;
-    for (const backup::MatrixCommand& command : commands) {
-        if (!backup::send_matrix_command(session.state, session.services, keys, command)) {
-            return not_sent(session, report, backup::describe(command));
-        }
-        report_sent(report, backup::describe(command));
-    }
-    return kExitOk;
+    return report_list(session, report, described(commands),
+                       backup::send_to_switcher(session.device(), commands));
 }
 
 int send_multiviewer(Session& session, Report& report,
                      const std::vector<backup::MultiviewCommand>& commands) {
-    NoPreview preview;
-    const backup::SendReport sent =
-        backup::send_multiview_commands(session.state, session.services, preview, commands);
-    const std::size_t failed = sent.failed_at.value_or(commands.size());
-    for (std::size_t i = 0; i < failed; ++i) {
-        report_sent(report, backup::describe(commands[i]));
-    }
-    if (!sent.failed_at) {
-        return kExitOk;
-    }
-    if (sent.sent > failed) {
-        report_sent(report, backup::describe(commands.back()));
-    }
-    return not_sent(session, report, backup::describe(commands[failed]));
+    return report_list(session, report, described(commands),
+                       backup::send_to_unit(session.device(), commands));
 }
 
 }  // namespace kv::cli

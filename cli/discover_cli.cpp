@@ -4,22 +4,16 @@
 #include "command.h"
 #include "device_address.h"
 #include "app/device_search.h"
+#include "session/device_discovery.h"
 #include "exit_codes.h"
 
 namespace kv::cli {
 namespace {
 
-QJsonObject device_entry(const Session& session, const std::string& entry, int index) {
-    const MainState& state = session.state;
-    QJsonObject device;
-    device["entry"] = QString::fromLatin1(entry.data(), static_cast<qsizetype>(entry.size()));
-    if (state.m_device_list_source == DeviceListSource::Serial) {
-        device["link"] = "serial";
-        device["name"] = device["entry"];
-        device["type"] = state.m_serial_device_type;
-        return device;
-    }
-    const DeviceRecord& record = state.m_device_list[static_cast<std::size_t>(index)];
+QJsonObject network_entry(const NetworkListing& listing, int index) {
+    const auto at = static_cast<std::size_t>(index);
+    const std::string& entry = listing.entries[at];
+    const DeviceRecord& record = listing.records[at];
     const std::string address(record.address_text());
     const std::string suffix = "_" + address;
     std::string name = entry;
@@ -27,6 +21,8 @@ QJsonObject device_entry(const Session& session, const std::string& entry, int i
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
         name.resize(name.size() - suffix.size());
     }
+    QJsonObject device;
+    device["entry"] = QString::fromLatin1(entry.data(), static_cast<qsizetype>(entry.size()));
     device["link"] = "network";
     device["name"] = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
     device["address"] = QString::fromStdString(address);
@@ -35,36 +31,76 @@ QJsonObject device_entry(const Session& session, const std::string& entry, int i
     return device;
 }
 
-int run_discover(Session& session, Report& report, const Invocation&) {
-    if (!session.link.serial_path.empty()) {
-        session.state.m_eState = kModeSerial;
-        if (const int code = open_serial(session, report); code != kExitOk) {
-            return code;
-        }
-    } else if (const int code = check_local_port(session, report); code != kExitOk) {
-        return code;
-    }
-    ConsoleView view;
-    on_scan(session.state, session.services, view);
-    if (!session.messages.last_error.empty()) {
-        return report.fail(kExitPortBusy,
-                           "the search could not start (" + session.messages.last_error + ")");
-    }
-    QJsonArray devices;
-    const int found = session.state.m_found_count;
-    for (int i = 0; i < found && i < static_cast<int>(view.entries.size()); ++i) {
-        devices.append(device_entry(session, view.entries[static_cast<std::size_t>(i)], i));
-    }
-    for (const std::string& entry : view.entries) {
+QJsonObject serial_entry(const SerialDiscovery& found) {
+    QJsonObject device;
+    device["entry"] =
+        QString::fromLatin1(found.name.data(), static_cast<qsizetype>(found.name.size()));
+    device["link"] = "serial";
+    device["name"] = device["entry"];
+    device["type"] = found.device_type;
+    return device;
+}
+
+// The list as the panel's search leaves it: its entries, or "No Device Found",
+// then the status line.
+int report_found(Report& report, const std::vector<std::string>& entries, QJsonArray devices) {
+    const int found = static_cast<int>(devices.size());
+    const std::string status = found > 0 ? connected_status(found) : std::string(kNoDeviceStatus);
+    for (const std::string& entry : entries) {
         report.line(entry);
     }
-    report.line(view.status);
+    if (found == 0) {
+        report.line(kNoDeviceEntry);
+    }
+    report.line(status);
     report.result()["devices"] = devices;
-    report.result()["status"] = QString::fromStdString(view.status);
+    report.result()["status"] = QString::fromStdString(status);
     if (found == 0) {
         return report.fail(kExitNotFound, "no device answered");
     }
     return kExitOk;
+}
+
+int discover_on_network(Session& session, Report& report) {
+    if (const int code = check_local_port(session, report); code != kExitOk) {
+        return code;
+    }
+    NetworkListing listing;
+    const bool started =
+        broadcast_discovery(session.links.udp, kSearchWindowMs,
+                            [&listing](const Datagram& datagram, std::int64_t) {
+                                if (is_listed_reply(datagram, /*lan_multiviewers=*/false)) {
+                                    listing.add(datagram);
+                                }
+                            });
+    if (!started) {
+        session.messages.error(kSearchSocketError, MessageButtons::OkCancel);
+        return report.fail(kExitPortBusy,
+                           "the search could not start (" + session.messages.last_error + ")");
+    }
+    QJsonArray devices;
+    for (int i = 0; i < listing.count; ++i) {
+        devices.append(network_entry(listing, i));
+    }
+    return report_found(report, listing.entries, devices);
+}
+
+int discover_on_serial(Session& session, Report& report) {
+    if (const int code = open_serial(session, report); code != kExitOk) {
+        return code;
+    }
+    QJsonArray devices;
+    std::vector<std::string> entries;
+    if (const auto found = discover_on_line(session.links.serial, kSearchWindowMs)) {
+        devices.append(serial_entry(*found));
+        entries.push_back(found->name);
+    }
+    return report_found(report, entries, devices);
+}
+
+int run_discover(Session& session, Report& report, const Invocation&) {
+    return session.on_serial() ? discover_on_serial(session, report)
+                               : discover_on_network(session, report);
 }
 
 }  // namespace

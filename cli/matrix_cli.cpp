@@ -21,7 +21,7 @@ int run_routes(Session& session, Report& report, const Invocation&) {
     if (const int code = read_matrix(session, report); code != kExitOk) {
         return code;
     }
-    const auto snapshot = backup::matrix_snapshot_of(session.state);
+    const auto snapshot = backup::matrix_snapshot_of(session.device().switcher);
     QJsonArray routes;
     for (std::size_t k = 0; k < snapshot.routes.size(); ++k) {
         const int input = snapshot.routes[k];

@@ -6,7 +6,7 @@
 #include "exit_codes.h"
 #include "multiview/ip_settings_check.h"
 #include "multiview/settings_ops.h"
-#include "null_views.h"
+#include "multiview/unit_settings.h"
 #include "options.h"
 #include "state_output.h"
 #include "values.h"
@@ -33,7 +33,7 @@ int run_state(Session& session, Report& report, const Invocation&) {
     if (const int code = read_multiviewer(session, report); code != kExitOk) {
         return code;
     }
-    const auto snapshot = backup::multiview_snapshot_of(session.state);
+    const auto snapshot = backup::multiview_snapshot_of(session.device().multiviewer);
     print_multiview_state(report, snapshot);
     report.result()["state"] = snapshot_object(backup::multiview_snapshot_json(snapshot));
     return kExitOk;
@@ -131,8 +131,7 @@ int run_audio_source(Session& session, Report& report, const Invocation& call) {
 }
 
 int run_defaults(Session& session, Report& report, const Invocation&) {
-    NoPreview preview;
-    if (!set_default(session.state, session.services, preview)) {
+    if (!set_unit_defaults(session.device())) {
         return report.fail(kExitNotSent, "could not send the defaults command");
     }
     report_sent(report, "restore defaults");
@@ -140,14 +139,14 @@ int run_defaults(Session& session, Report& report, const Invocation&) {
 }
 
 int run_set_ip(Session& session, Report& report, const Invocation& call) {
-    if (session.state.m_eState != kModeNetwork) {
+    if (session.on_serial()) {
         return bad(report, "set-ip goes over the network only: give the unit's --ip or --name");
     }
     const IpSettingsCheck checked = check_ip_settings(arg(call, 0), arg(call, 1), arg(call, 2));
     if (!checked.settings) {
         return bad(report, checked.problem);
     }
-    if (!set_ip(session.state, session.services, arg(call, 0), arg(call, 1), arg(call, 2))) {
+    if (!set_ip(session.device(), arg(call, 0), arg(call, 1), arg(call, 2))) {
         return report.fail(kExitNotSent,
                            "could not send the IP settings: " + session.messages.last_error);
     }

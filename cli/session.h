@@ -2,13 +2,15 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "app/main_state.h"
-#include "ports/services.h"
-#include "console_view.h"
+#include "console_messages.h"
 #include "link/qt_udp_socket.h"
 #include "ports/clock.h"
+#include "ports/services.h"
+#include "session/device_session.h"
+#include "session/links.h"
 #include "traffic/traffic_printer.h"
 #include "traffic/traffic_tap.h"
 
@@ -20,12 +22,16 @@ struct LinkChoice {
     int baud = 9600;
 };
 
-// One run of the tool: the Qt transports wired into the services, and the
-// shared record the core's operations work on, as the panel has them.
+// One run of the tool: the Qt transports wired into the services, the links
+// and the session of the one device a command drives.
 struct Session {
     Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
+
+    // The addressed device's session; address_device() must have chosen it.
+    DeviceSession& device() { return sessions.of(*target); }
+    bool on_serial() const { return !link.serial_path.empty(); }
 
     QtDatagramSocketFactory sockets;
     // Every datagram and serial byte passes the tap; it records only once
@@ -37,8 +43,14 @@ struct Session {
     SteadyClock clock;
     ConsoleMessages messages;
     Services services;
-    MainState state;
+    Links links{services};
+    DeviceSessions sessions{links};
     LinkChoice link;
+    // The device the options named, once addressed.
+    std::optional<DeviceTarget> target;
+    // What the device on the serial line said of itself, when it was searched for.
+    std::string serial_name;
+    std::uint8_t serial_type = 0;
 };
 
 }  // namespace kv::cli

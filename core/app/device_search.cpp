@@ -4,17 +4,14 @@
 #include <cstdio>
 
 #include "protocol/discovery.h"
-#include "protocol/serial_replies.h"
 #include "health/device_roster.h"
-#include "session/serial_rx.h"
+#include "session/device_discovery.h"
 #include "protocol/commands.h"
 #include "protocol/ipv4_text.h"
 #include "support/trace.h"
 
 namespace kv {
 namespace {
-
-constexpr int kSerialReadChunk = 256;
 
 // A search that found nothing leaves nothing selected.
 void finish_search(MainState& state, SearchView& view, int count) {
@@ -31,56 +28,44 @@ bool is_switcher_type(std::uint8_t type) {
     return type == device_type::kMatrix81 || type == device_type::kMatrix82;
 }
 
-// Records every name of one accepted reply, while the list has room. Switchers
-// come first in the list, in the order they answered, and multiviewers after
-// them, so the first entry (the page a search opens) is a switcher when one
-// answered.
-int record_reply(MainState& state, SearchView& view, const Datagram& reply, int count,
-                 int& switchers, std::int64_t now_ms) {
-    const std::uint8_t type = reply.bytes[frame::kDeviceTypeAt];
-    for (const std::string& name : discovery_names(reply.bytes.data(), reply.bytes.size())) {
-        if (count >= static_cast<int>(kDeviceListCapacity)) {
-            break;
-        }
-        const int position = is_switcher_type(type) ? switchers++ : count;
-        auto& list = state.m_device_list;
-        std::rotate(list.begin() + position, list.begin() + count, list.begin() + count + 1);
-        DeviceRecord& record = list[static_cast<std::size_t>(position)];
-        record = DeviceRecord{};
-        const std::string address = format_ipv4(reply.from.address);
-        record.set_address_text(address);
-        record.device_number = reply.bytes[frame::kDeviceNumberAt];
-        record.device_type = type;
-        view.insert_entry(position, name + "_" + address);
-        note_found(state.m_extras.roster, name + "_" + address, record, false, now_ms,
-                   static_cast<std::size_t>(position));
-        ++count;
-    }
-    return count;
-}
-
-// Switchers of type 0x82 always; multiviewers only when the operator asked for
-// them on the LAN.
-bool is_listed_type(const MainState& state, std::uint8_t type) {
-    return type == device_type::kMatrix82 ||
-           (type == device_type::kMultiviewer && state.m_extras.options.lan_multiviewers);
-}
-
-bool is_listed_reply(const MainState& state, const Datagram& d) {
-    // Datagrams are read whole; the search's size rule is applied here.
-    // The size first: a datagram of a few bytes can look like a frame and has no
-    // type byte to read.
-    return d.bytes.size() > 21 && d.bytes.size() <= kDiscoveryReplyMaxSize &&
-           is_frame_datagram(d.bytes.data(), d.bytes.size()) &&
-           is_listed_type(state, d.bytes[frame::kDeviceTypeAt]);
-}
-
 }  // namespace
 
 std::string connected_status(int count) {
     char text[32];
     std::snprintf(text, sizeof text, "Connected - %d ", count);
     return text;
+}
+
+bool is_listed_reply(const Datagram& d, bool lan_multiviewers) {
+    if (!is_discovery_datagram(d)) {
+        return false;
+    }
+    const std::uint8_t type = d.bytes[frame::kDeviceTypeAt];
+    return type == device_type::kMatrix82 ||
+           (type == device_type::kMultiviewer && lan_multiviewers);
+}
+
+std::vector<int> NetworkListing::add(const Datagram& reply) {
+    std::vector<int> taken;
+    const std::uint8_t type = reply.bytes[frame::kDeviceTypeAt];
+    const std::string address = format_ipv4(reply.from.address);
+    for (const std::string& name : discovery_names(reply.bytes.data(), reply.bytes.size())) {
+        if (count >= static_cast<int>(kDeviceListCapacity)) {
+            break;
+        }
+        const int position = is_switcher_type(type) ? switchers++ : count;
+        std::rotate(records.begin() + position, records.begin() + count,
+                    records.begin() + count + 1);
+        DeviceRecord& record = records[static_cast<std::size_t>(position)];
+        record = DeviceRecord{};
+        record.set_address_text(address);
+        record.device_number = reply.bytes[frame::kDeviceNumberAt];
+        record.device_type = type;
+        entries.insert(entries.begin() + position, name + "_" + address);
+        taken.push_back(position);
+        ++count;
+    }
+    return taken;
 }
 
 void on_scan(MainState& state, Links& links, SearchView& view) {
@@ -93,8 +78,7 @@ void on_scan(MainState& state, Links& links, SearchView& view) {
 
 int network_search(MainState& state, Links& links, SearchView& view) {
     const Services& services = links.udp.services();
-    UdpPort& port = links.udp;
-    port.close();
+    links.udp.close();
     state.m_device_index = -1;
     view.close_page();
     if (view.list_has_entries()) {
@@ -105,47 +89,44 @@ int network_search(MainState& state, Links& links, SearchView& view) {
     state.m_device_list = {};
     state.m_device_list_source = DeviceListSource::Network;
     state.m_found_count = 0;
-    const std::int64_t t0 = services.clock->now_ms();
-    begin_roster(state.m_extras.roster, t0);
+    begin_roster(state.m_extras.roster, services.clock->now_ms());
 
-    const Bytes request = build_discovery_request(link_flag::kNetwork);
-    if (!port.open_broadcast()) {
-        services.messages->error("Create socket err", MessageButtons::OkCancel);
+    // Switchers come first in the list, in the order they answered, and
+    // multiviewers after them, so the first entry (the page a search opens) is
+    // a switcher when one answered.
+    NetworkListing listing;
+    const bool lan_multiviewers = state.m_extras.options.lan_multiviewers;
+    const bool started = broadcast_discovery(
+        links.udp, kSearchWindowMs, [&](const Datagram& datagram, std::int64_t now_ms) {
+            if (!is_listed_reply(datagram, lan_multiviewers)) {
+                return;
+            }
+            for (int position : listing.add(datagram)) {
+                const auto at = static_cast<std::size_t>(position);
+                state.m_device_list = listing.records;
+                view.insert_entry(position, listing.entries[at]);
+                note_found(state.m_extras.roster, listing.entries[at], listing.records[at], false,
+                           now_ms, at);
+            }
+        });
+    if (!started) {
+        services.messages->error(kSearchSocketError, MessageButtons::OkCancel);
         trace("create socket fail \n");
         return 0;
     }
-    port.socket()->send_to(request.data(), request.size(), port.peer());
-
-    // Replies are read back to back while they wait: many switchers answer at
-    // once, and a pause per datagram would leave most of them unread.
-    int count = 0;
-    int switchers = 0;
-    DatagramWait wait(port, t0 + kSearchWindowMs);
-    while (auto datagram = wait.next()) {
-        if (is_listed_reply(state, *datagram)) {
-            count =
-                record_reply(state, view, *datagram, count, switchers, services.clock->now_ms());
-        }
-    }
-    trace("time over \n");
-
-    finish_search(state, view, count);
-    port.close();
+    finish_search(state, view, listing.count);
     view.open_device_page();
-    return count;
+    return listing.count;
 }
 
 int serial_search(MainState& state, Links& links, SearchView& view) {
     const Services& services = links.serial.services();
-    SerialLine& line = links.serial;
-    SerialLink& port = line.port();
-    if (!port.is_open()) {
+    if (!links.serial.port().is_open()) {
         services.messages->error("Please open the serial port first!", MessageButtons::OkCancel);
         trace("open com  fail \n");
         return 0;
     }
     view.close_page();
-    line.clear_rx();
     state.m_serial_device_type = 0;
     state.m_device_index = -1;
     if (view.list_has_entries()) {
@@ -156,38 +137,10 @@ int serial_search(MainState& state, Links& links, SearchView& view) {
     state.m_found_count = 0;
     begin_roster(state.m_extras.roster, services.clock->now_ms());
 
-    const Bytes request = build_discovery_request(link_flag::kSerial);
-    port.drain_port();
-    port.write_bytes(request.data(), request.size());
-
-    const std::int64_t t0 = services.clock->now_ms();
-    bool found = false;
-    while (port.is_open()) {
-        const long long waiting = port.bytes_waiting();
-        pause_ms(services, 50);
-        if (waiting > 0) {
-            std::uint8_t chunk[kSerialReadChunk];
-            const long long want = waiting < kSerialReadChunk ? waiting : kSerialReadChunk;
-            const long long got = port.read_bytes(chunk, static_cast<std::size_t>(want));
-            if (got > 0) {
-                append_serial_rx(line.rx(), line.rx_count(), chunk, static_cast<std::size_t>(got));
-            }
-        }
-        if (auto reply = scan_serial_replies(line.rx().data(), line.rx_count(),
-                                             SerialReplyKind::Discovery)) {
-            state.m_serial_device_name = std::move(reply->name);
-            state.m_serial_device_type = reply->frame.device_type;
-            found = true;
-            break;
-        }
-        pause_ms(services, 20);
-        if (services.clock->now_ms() - t0 > kSearchWindowMs) {
-            trace("time over \n");
-            break;
-        }
-    }
-
+    const auto found = discover_on_line(links.serial, kSearchWindowMs);
     if (found) {
+        state.m_serial_device_name = found->name;
+        state.m_serial_device_type = found->device_type;
         view.insert_entry(0, state.m_serial_device_name);
         DeviceRecord on_line = state.m_serial_device;
         on_line.device_type = state.m_serial_device_type;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/main_state.h"
 #include "ports/services.h"
+#include "session/device_discovery.h"
 #include "session/device_session.h"
 #include "session/links.h"
 
@@ -26,9 +28,22 @@ public:
     virtual void open_device_page() = 0;
 };
 
-inline constexpr int kSearchWindowMs = 2000;
-// Datagrams longer than this are not discovery replies.
-inline constexpr std::size_t kDiscoveryReplyMaxSize = 128;
+// Switchers of type 0x82 always; multiviewers (0xA1) only when the operator
+// asked for them on the LAN.
+bool is_listed_reply(const Datagram& d, bool lan_multiviewers);
+
+// What a network search lists, in list order: switchers first, in the order
+// they answered, then multiviewers; at most kDeviceListCapacity entries.
+struct NetworkListing {
+    DeviceList records{};
+    std::vector<std::string> entries;  // "name_address", one char per byte
+    int count = 0;
+    int switchers = 0;
+
+    // Lists every name of the reply while there is room; the positions they
+    // took, in order.
+    std::vector<int> add(const Datagram& reply);
+};
 
 // "scan": the search the connection mode names.
 void on_scan(MainState& state, Links& links, SearchView& view);
@@ -60,5 +75,6 @@ PageChoice prepare_device_page(MainState& state, bool list_has_entries, Links& l
 std::string connected_status(int count);
 inline constexpr const char* kNoDeviceStatus = "No Device Connected ";
 inline constexpr const char* kNoDeviceEntry = "No Device Found";
+inline constexpr const char* kSearchSocketError = "Create socket err";
 
 }  // namespace kv

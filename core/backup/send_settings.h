@@ -23,6 +23,14 @@ namespace kv::backup {
 bool send_multiview_command(DeviceSession& unit, MultiviewPageState& page, PreviewScreen& screen,
                             const MultiviewCommand& command);
 
+// The same commands with no page: the unit's state follows and nothing is
+// drawn (the command line, a gateway).
+bool send_to_unit(DeviceSession& unit, const MultiviewCommand& command);
+// The routing text the page would send for the command, and the routes it
+// asked for once it went out.
+std::optional<RouteExpectation> send_to_switcher(DeviceSession& switcher,
+                                                 const MatrixCommand& command);
+
 // Routes are made as the operator makes them: the input is picked, then the
 // outputs, then the routing text goes out. The routes it asked for, once it
 // went out.
@@ -43,6 +51,10 @@ SendReport send_multiview_commands(DeviceSession& unit, MultiviewPageState& page
                                    const std::vector<MultiviewCommand>& commands);
 // `after_each`, when given, hears the routes of each text that went out, before
 // the next is sent (a verified take reads them back there).
+// The same lists with no page (send_to_unit, send_to_switcher one by one).
+SendReport send_to_unit(DeviceSession& unit, const std::vector<MultiviewCommand>& commands);
+SendReport send_to_switcher(DeviceSession& switcher, const std::vector<MatrixCommand>& commands);
+
 SendReport send_matrix_commands(
     MatrixPageState& page, DeviceSession& switcher, MatrixView& view,
     const std::vector<MatrixCommand>& commands,

@@ -13,15 +13,16 @@ namespace {
 using Result = BarOutcome::Result;
 
 BarOutcome done(std::string text) {
-    return {Result::Done, std::move(text)};
+    return {Result::Done, std::move(text), std::nullopt};
 }
 
 BarOutcome refused(std::string text) {
-    return {Result::Refused, std::move(text)};
+    return {Result::Refused, std::move(text), std::nullopt};
 }
 
 BarOutcome not_sent(const std::string& what) {
-    return {Result::NotSent, "Not sent: " + what + ". The link to the device took nothing."};
+    return {Result::NotSent, "Not sent: " + what + ". The link to the device took nothing.",
+            std::nullopt};
 }
 
 // Sent or not, in the operator's words.

@@ -6,18 +6,10 @@
 #include "matrix/matrix_page_state.h"
 #include "matrix/matrix_view.h"
 #include "matrix/route_expectation.h"
+#include "matrix/switcher_commands.h"
 #include "session/device_session.h"
 
 namespace kv {
-
-// Pause after a routing text has gone out on the network.
-inline constexpr int kMatrixTextPauseMs = 20;
-
-// Sends the text as it is over the switcher's link. True only when the bytes
-// were handed to the transport: the datagram left (network), or the open port
-// took all of them (serial). A closed port and no usable device send nothing;
-// the network link shows "Please choose a device" when nothing is selected.
-bool send_matrix_text(DeviceSession& switcher, std::string_view text);
 
 // The three routing commands. Each gives the routes its text asked for once
 // the text went out, and nothing when it did not; the page's applied routes,

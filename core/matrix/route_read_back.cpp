@@ -90,4 +90,8 @@ std::optional<AskOutcome> read_routes(DeviceSession& switcher) {
     return run_to_end(*exchange, switcher.services());
 }
 
+int route_read_back_bound_ms(LinkKind link) {
+    return route_read_back_bound_ms(link == LinkKind::Network ? kNetworkMode : kSerialMode);
+}
+
 }  // namespace kv

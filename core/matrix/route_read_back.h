@@ -22,6 +22,7 @@ inline constexpr int kSerialPollGapMs = 30;
 // About how long the read-back may hold its owner on the link `connection_mode`
 // names (1 network, 0 serial); 0 for a mode that reads nothing.
 int route_read_back_bound_ms(std::int32_t connection_mode);
+int route_read_back_bound_ms(LinkKind link);
 
 // Asks the switcher for its routes over its session's link. Network: the
 // request goes to the device; the first reply from that address that holds the

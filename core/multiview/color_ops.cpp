@@ -6,30 +6,10 @@
 #include "protocol/multiview_codec.h"
 #include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
+#include "multiview/unit_settings.h"
 
 namespace kv {
 namespace {
-
-using FrameBuilder = Bytes (*)(const FrameHeader&, std::uint8_t, std::uint8_t);
-
-struct ListRule {
-    std::uint8_t WindowState::*colour;  // the list's code in each window
-    FrameBuilder build;
-};
-
-ListRule rule_of(ColourList list) {
-    switch (list) {
-        case ColourList::UmdText:
-            return {&WindowState::umd_text_color, &build_umd_text_color_frame};
-        case ColourList::UmdBack:
-            return {&WindowState::umd_back_color, &build_umd_back_color_frame};
-        case ColourList::ResolutionText:
-            return {&WindowState::resolution_text_color, &build_resolution_text_color_frame};
-        case ColourList::ResolutionBack:
-            break;
-    }
-    return {&WindowState::resolution_back_color, &build_resolution_back_color_frame};
-}
 
 std::uint8_t MultiviewUnit::*channel_field_of(ColourGroup group) {
     return group == ColourGroup::Umd ? &MultiviewUnit::umd_color_channel
@@ -52,20 +32,8 @@ bool send_colour(DeviceSession& unit, ColourList list, int code) {
     if (!is_colour_channel(channel) || !is_colour_code(code)) {
         return false;
     }
-    return unit.send(rule_of(list).build(unit.header(), static_cast<std::uint8_t>(channel),
-                                         static_cast<std::uint8_t>(code)));
-}
-
-void store_colour(MultiviewUnit& unit, ColourList list, int channel, int code) {
-    const auto field = rule_of(list).colour;
-    const auto value = static_cast<std::uint8_t>(code);
-    if (channel == 0) {
-        for (WindowState& window : unit.windows) {
-            window.*field = value;
-        }
-    } else {
-        unit.windows[static_cast<std::size_t>(channel - 1)].*field = value;
-    }
+    return unit.send(build_colour_frame(unit.header(), list, static_cast<std::uint8_t>(channel),
+                                        static_cast<std::uint8_t>(code)));
 }
 
 }  // namespace
@@ -116,7 +84,7 @@ int shown_colour(const MultiviewUnit& unit, ColourList list) {
         return -1;
     }
     const int window = channel == 0 ? 1 : channel;
-    const int code = unit.windows[static_cast<std::size_t>(window - 1)].*rule_of(list).colour;
+    const int code = unit.windows[static_cast<std::size_t>(window - 1)].*colour_field(list);
     return is_colour_code(code) ? code : -1;
 }
 
@@ -138,13 +106,12 @@ bool send_resolution_back_color(DeviceSession& unit, int code) {
 
 bool choose_colour(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
                    ColourList list, int code) {
+    // The unit's state changes only once the unit was told, so what the page
+    // and the preview show never runs ahead of the unit.
     const int channel = colour_channel(unit.multiviewer, group_of(list));
-    // The record changes only once the unit was told, so what the page and the
-    // preview show never runs ahead of the unit.
-    if (!send_colour(unit, list, code)) {
+    if (!set_unit_colour(unit, list, channel, code)) {
         return false;
     }
-    store_colour(unit.multiviewer, list, channel, code);
     if (list == ColourList::UmdBack) {
         refresh_preview_umd(unit.multiviewer, screen_state, screen);
     } else if (list == ColourList::ResolutionBack) {

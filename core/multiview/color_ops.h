@@ -7,6 +7,7 @@
 #include "multiview/multiview_page_state.h"
 #include "multiview/preview.h"
 #include "session/device_session.h"
+#include "multiview/unit_settings.h"
 
 namespace kv {
 
@@ -15,8 +16,6 @@ namespace kv {
 // (ventalis_resolution_color_window).
 enum class ColourGroup : std::uint8_t { Umd, Resolution };
 
-// The four colour lists.
-enum class ColourList : std::uint8_t { UmdText, UmdBack, ResolutionText, ResolutionBack };
 
 ColourGroup group_of(ColourList list);
 

@@ -1,7 +1,7 @@
 #include "multiview/layout_page.h"
 
-#include "protocol/multiview_codec.h"
 #include "multiview/multiview_state.h"
+#include "multiview/unit_settings.h"
 #include "support/trace.h"
 
 namespace kv {
@@ -52,32 +52,23 @@ bool select_layout(DeviceSession& unit, MultiviewPageState& screen_state, Layout
 
 bool send_layout(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
                  int layout_index) {
-    const auto windows = window_count_of_layout(layout_index);
-    if (!windows || !unit.send(build_set_layout_frame(unit.header(), *windows))) {
+    if (!set_unit_layout(unit, layout_index)) {
         return false;
     }
-    MultiviewUnit& state = unit.multiviewer;
-    state.layout = static_cast<std::uint8_t>(layout_index);
+    const MultiviewUnit& state = unit.multiviewer;
     refresh_preview_layout(state, screen_state, screen);
     refresh_preview_umd(state, screen_state, screen);
     refresh_preview_resolution(state, screen_state, screen);
     refresh_preview_meter(screen_state, screen);
-    state.window_count = static_cast<std::int8_t>(*windows);
     return true;
 }
 
 bool set_window_source(DeviceSession& unit, MultiviewPageState& screen_state, int window,
                        int entry) {
-    if (!is_window_number(window) || entry < 0 || entry >= mv::kWindows) {
-        return false;
-    }
-    const auto source = static_cast<std::uint8_t>(entry + 1);
-    if (!unit.send(build_window_source_frame(unit.header(), source,
-                                             static_cast<std::uint8_t>(window)))) {
+    if (!set_unit_window_source(unit, window, entry)) {
         return false;
     }
     screen_state.m_cur_window_index = static_cast<std::uint8_t>(window);
-    unit.multiviewer.windows[static_cast<std::size_t>(window - 1)].source = source;
     return true;
 }
 

@@ -100,4 +100,8 @@ std::optional<AskOutcome> read_back_multiview(DeviceSession& unit, int serial_bo
     return run_to_end(*exchange, unit.services());
 }
 
+int multiview_read_back_bound_ms(LinkKind link) {
+    return multiview_read_back_bound_ms(link == LinkKind::Network ? kNetworkMode : kSerialMode);
+}
+
 }  // namespace kv

@@ -22,6 +22,7 @@ inline constexpr int kSerialPollGapMs = 20;
 // About how long the read-back may hold its owner on the link `connection_mode`
 // names (1 network, 0 serial); 0 for a mode that reads nothing.
 int multiview_read_back_bound_ms(std::int32_t connection_mode);
+int multiview_read_back_bound_ms(LinkKind link);
 
 // The get-all-data request to the unit over its session's link. Network: the
 // first datagram from the unit's address whose byte 16 is 0x32 (and that fits

@@ -7,29 +7,10 @@
 #include "protocol/multiview_codec.h"
 #include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
+#include "multiview/unit_settings.h"
 #include "support/trace.h"
 
 namespace kv {
-namespace {
-
-// The on/off lists hold "OFF" and "ON".
-constexpr int kOnOffEntries = 2;
-
-// What the page shows once the unit has taken its defaults.
-constexpr std::uint8_t kDefaultLayout = 6;  // 16 windows
-constexpr std::int8_t kDefaultWindowCount = 16;
-constexpr std::uint8_t kDefaultResolution = 0;  // 1080p60
-constexpr std::uint8_t kDefaultAudioChannel = 1;
-
-bool is_on_off_entry(int entry) {
-    return entry >= 0 && entry < kOnOffEntries;
-}
-
-std::uint8_t byte_of(int entry) {
-    return static_cast<std::uint8_t>(entry);
-}
-
-}  // namespace
 
 bool send_resolution_type(DeviceSession& unit, std::uint8_t code) {
     return unit.send(build_resolution_type_frame(unit.header(), code));
@@ -60,81 +41,50 @@ bool send_lock_state(DeviceSession& unit, std::uint8_t on) {
 }
 
 bool choose_resolution_type(DeviceSession& unit, MultiviewPageState&, PreviewScreen&, int entry) {
-    const auto code = code_of_resolution(entry);
-    if (!code || !send_resolution_type(unit, *code)) {
-        return false;
-    }
-    unit.multiviewer.resolution = byte_of(entry);
-    return true;
+    return set_unit_resolution(unit, entry);
 }
 
-bool choose_resolution_enable(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen, int entry) {
-    if (!is_on_off_entry(entry) || !send_resolution_enable(unit, byte_of(entry))) {
+bool choose_resolution_enable(DeviceSession& unit, MultiviewPageState& screen_state,
+                              PreviewScreen& screen, int entry) {
+    // Kept in the unit's state too: no read-back runs between two visits of the
+    // page, and the page must show what the unit was sent.
+    if (!set_unit_resolution_display(unit, entry)) {
         return false;
     }
-    // Kept in the record too: no read-back runs between two visits of the page,
-    // and the page must show what the unit was sent.
-    unit.multiviewer.resolution_display = byte_of(entry);
     refresh_preview_resolution(unit.multiviewer, screen_state, screen);
     screen_state.m_preview_resolution_on = entry != 0 ? 1 : 0;
     return true;
 }
 
-bool choose_audio_meter_enable(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen, int entry) {
-    if (!is_on_off_entry(entry) || !send_audio_meter_enable(unit, byte_of(entry))) {
+bool choose_audio_meter_enable(DeviceSession& unit, MultiviewPageState& screen_state,
+                               PreviewScreen& screen, int entry) {
+    if (!set_unit_audio_meter(unit, entry)) {
         return false;
     }
-    unit.multiviewer.audio_meter = byte_of(entry);
     refresh_preview_meter(screen_state, screen);
     screen_state.m_preview_meter_on = entry != 0 ? 1 : 0;
     return true;
 }
 
 bool choose_audio_source(DeviceSession& unit, MultiviewPageState&, PreviewScreen&, int entry) {
-    if (entry < 0 || entry >= mv::kWindows) {
-        return false;
-    }
-    const auto channel = byte_of(entry + 1);
-    if (!send_audio_source(unit, channel)) {
-        return false;
-    }
-    unit.multiviewer.audio_source = channel;
-    return true;
+    return set_unit_audio_source(unit, entry);
 }
 
 bool choose_border_enable(DeviceSession& unit, MultiviewPageState&, PreviewScreen&, int entry) {
-    if (!is_on_off_entry(entry) || !send_border_enable(unit, byte_of(entry))) {
-        return false;
-    }
-    unit.multiviewer.border = byte_of(entry);
-    return true;
+    return set_unit_border(unit, entry);
 }
 
 bool choose_lock_state(DeviceSession& unit, MultiviewPageState&, PreviewScreen&, int entry) {
-    if (!is_on_off_entry(entry) || !send_lock_state(unit, byte_of(entry))) {
-        return false;
-    }
-    unit.multiviewer.lock = byte_of(entry);
-    return true;
+    return set_unit_lock(unit, entry);
 }
 
 bool set_default(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen) {
-    if (!send_set_default(unit)) {
-        trace("set default not sent \n");
+    if (!set_unit_defaults(unit)) {
         return false;
     }
-    unit.multiviewer.audio_meter = 1;
-    unit.multiviewer.audio_source = kDefaultAudioChannel;
-    unit.multiviewer.layout = kDefaultLayout;
-    unit.multiviewer.resolution = kDefaultResolution;
-    unit.multiviewer.resolution_display = 0;
-    unit.multiviewer.umd_display = 1;
-    // The unit turns its borders on with its defaults.
-    unit.multiviewer.border = 1;
     screen_state.m_preview_meter_on = 1;
     screen_state.m_preview_resolution_on = 0;
     screen_state.m_preview_umd_on = 1;
-    unit.multiviewer.window_count = kDefaultWindowCount;
     refresh_preview_layout(unit.multiviewer, screen_state, screen);
     refresh_preview_meter(screen_state, screen);
     refresh_preview_resolution(unit.multiviewer, screen_state, screen);

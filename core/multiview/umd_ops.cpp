@@ -5,6 +5,7 @@
 #include "protocol/multiview_codec.h"
 #include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
+#include "multiview/unit_settings.h"
 
 namespace kv {
 namespace {
@@ -45,14 +46,12 @@ bool confirm_umd_text(DeviceSession& unit, int index, const std::u16string& text
 
 bool send_umd_enable(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
                      bool on) {
-    const std::uint8_t value = on ? 1 : 0;
-    if (!unit.send(build_umd_enable_frame(unit.header(), value))) {
+    // The unit's state keeps what the unit was told, so a page opened later
+    // shows it even before the next read-back.
+    if (!set_unit_umd_display(unit, on)) {
         return false;
     }
-    // The record keeps what the unit was told, so a page opened later shows it
-    // even before the next read-back.
-    unit.multiviewer.umd_display = value;
-    screen_state.m_preview_umd_on = value;
+    screen_state.m_preview_umd_on = on ? 1 : 0;
     refresh_preview_umd(unit.multiviewer, screen_state, screen);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "matrix/matrix_rules.h"
 #include "protocol/matrix_texts.h"
+#include "state/switcher_state.h"
 #include "matrix_support.h"
 #include "support/recorders.h"
 
@@ -15,7 +16,7 @@ using Calls = std::vector<std::string>;
 
 class MatrixRules : public testing::Test {
 protected:
-    MainState state;
+    MatrixPageState state;
     test::RecordingMatrixView view;
 };
 
@@ -138,8 +139,9 @@ TEST_F(MatrixRules, RefreshingOutputsForNoKeyGreysTheWholeRow) {
 }
 
 TEST_F(MatrixRules, TheStatusRowShowsInputsOneToEightAndSkipsEveryOtherValue) {
-    state.m_matrix_status = {2, 0, 9, 8, 255, 1, 3, 3};
-    refresh_status_images(state, view);
+    SwitcherState switcher;
+    switcher.routes = {2, 0, 9, 8, 255, 1, 3, 3};
+    refresh_status_images(switcher.routes, view);
     EXPECT_EQ(view.take(), (Calls{"status 1 = 2", "status 4 = 8", "status 6 = 1", "status 7 = 3",
                                   "status 8 = 3"}));
 }

@@ -180,35 +180,32 @@ TEST(PreviewGeometry, BoxesAreFractionsOfTheWindowTruncatedTowardZero) {
 
 class PreviewRefresh : public testing::Test {
 protected:
-    void set_layout(int index) {
-        state.m_all_16_view_page_data[mv::ventalis_mode_type] = static_cast<std::uint8_t>(index);
-    }
+    void set_layout(int index) { unit.layout = static_cast<std::uint8_t>(index); }
     void umd_back(int window, int colour) {
-        state.m_all_16_view_page_data[mv::ventalis_umd_back_color +
-                                      static_cast<std::size_t>(window - 1)] =
+        unit.windows[static_cast<std::size_t>(window - 1)].umd_back_color =
             static_cast<std::uint8_t>(colour);
     }
     void resolution_back(int window, int colour) {
-        state.m_all_16_view_page_data[mv::ventalis_resolution_back_color +
-                                      static_cast<std::size_t>(window - 1)] =
+        unit.windows[static_cast<std::size_t>(window - 1)].resolution_back_color =
             static_cast<std::uint8_t>(colour);
     }
     void refresh_all() {
-        refresh_preview_layout(state, screen);
+        refresh_preview_layout(unit, state, screen);
         refresh_preview_meter(state, screen);
-        refresh_preview_resolution(state, screen);
-        refresh_preview_umd(state, screen);
+        refresh_preview_resolution(unit, state, screen);
+        refresh_preview_umd(unit, state, screen);
     }
 
-    MainState state;
+    MultiviewUnit unit;
+    MultiviewPageState state;
     CountingScreen screen;
 };
 
 TEST_F(PreviewRefresh, TheFourWindowLayoutGivesWindowTwoARedUmdBox) {
     set_layout(1);
     umd_back(2, 2);
-    refresh_preview_layout(state, screen);
-    refresh_preview_umd(state, screen);
+    refresh_preview_layout(unit, state, screen);
+    refresh_preview_umd(unit, state, screen);
     EXPECT_EQ(flat(state.m_preview_umd[1]), (Rect4{495, 192, 90, 24}));
     EXPECT_EQ(state.m_preview_umd_rgb[1], (Rgb{255, 0, 0}));
     // The other windows keep index 0.
@@ -318,10 +315,13 @@ TEST_F(PreviewRefresh, AColourIndexOverFifteenKeepsTheBoxsPreviousColour) {
 }
 
 TEST_F(PreviewRefresh, EachRefreshAsksForExactlyOneRepaint) {
-    using Refresh = std::function<void(MainState&, PreviewScreen&)>;
+    using Refresh = std::function<void(const MultiviewUnit&, MultiviewPageState&, PreviewScreen&)>;
     const std::vector<std::pair<const char*, Refresh>> refreshes = {
         {"layout", refresh_preview_layout},
-        {"meter", refresh_preview_meter},
+        {"meter",
+         [](const MultiviewUnit&, MultiviewPageState& page, PreviewScreen& screen) {
+             refresh_preview_meter(page, screen);
+         }},
         {"umd", refresh_preview_umd},
         {"resolution", refresh_preview_resolution},
     };
@@ -329,7 +329,7 @@ TEST_F(PreviewRefresh, EachRefreshAsksForExactlyOneRepaint) {
         for (int layout : {2, 9}) {
             set_layout(layout);
             CountingScreen counting;
-            refresh(state, counting);
+            refresh(unit, state, counting);
             EXPECT_EQ(counting.repaints, 1) << name << " refresh, layout " << layout;
         }
     }

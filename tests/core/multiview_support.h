@@ -15,11 +15,6 @@ namespace kv::test {
 // The multiviewer's address on the memory network: 10.0.0.7.
 inline constexpr std::uint32_t kUnitAddress = 0x0A000007;
 
-// A byte of the multiviewer record, by its position (mv::...).
-inline std::uint8_t field(const MainState& state, std::size_t at) {
-    return state.m_all_16_view_page_data[at];
-}
-
 // Counts the preview's repaint requests.
 class CountingScreen final : public PreviewScreen {
 public:

@@ -1,27 +1,52 @@
 #include <gtest/gtest.h>
 
 #include "app/main_state.h"
+#include "ports/services.h"
+#include "session/device_session.h"
+#include "session/links.h"
 
 namespace kv {
 namespace {
 
+// The fields of a unit nobody has read back or set yet: all zero but the
+// colour page's two choices of window, which start at window 1.
+void expect_fresh_fields(const MultiviewUnit& unit) {
+    EXPECT_EQ(unit.layout, 0);
+    EXPECT_EQ(unit.resolution, 0);
+    EXPECT_EQ(unit.resolution_display, 0);
+    EXPECT_EQ(unit.umd_display, 0);
+    for (std::size_t k = 0; k < unit.windows.size(); ++k) {
+        EXPECT_EQ(unit.windows[k].umd_text_color, 0) << k;
+        EXPECT_EQ(unit.windows[k].umd_back_color, 0) << k;
+        EXPECT_EQ(unit.windows[k].resolution_text_color, 0) << k;
+        EXPECT_EQ(unit.windows[k].resolution_back_color, 0) << k;
+    }
+    EXPECT_EQ(unit.audio_meter, 0);
+    EXPECT_EQ(unit.audio_source, 0);
+    EXPECT_EQ(unit.umd_color_channel, 1);
+    EXPECT_EQ(unit.resolution_color_window, 1);
+    EXPECT_EQ(unit.border, 0);
+    EXPECT_EQ(unit.lock, 0);
+}
+
 TEST(MainState, StartsAsTheWindowsConstructionLeavesIt) {
+    Services services;
+    Links links{services};
+    DeviceSessions sessions{links};
     MainState s;
     EXPECT_EQ(s.m_eState, kModeNetwork);
-    EXPECT_FALSE(s.m_udpSockfd);
-    EXPECT_EQ(s.m_device_addr, Ipv4Endpoint{});
+    EXPECT_FALSE(links.udp.is_open());
+    EXPECT_EQ(links.udp.peer(), Ipv4Endpoint{});
     EXPECT_EQ(s.m_device_index, -1);
     for (const DeviceRecord& r : s.m_device_list) {
         EXPECT_TRUE(r.address_text().empty());
         EXPECT_EQ(r.device_number, 0);
         EXPECT_EQ(r.device_type, 0);
     }
-    for (std::size_t i = 0; i < s.m_all_16_view_page_data.size(); ++i) {
-        EXPECT_EQ(s.m_all_16_view_page_data[i], (i == 70 || i == 71) ? 1 : 0) << i;
-    }
-    EXPECT_EQ(s.m_serial_rx_count, 0u);
+    expect_fresh_fields(sessions.of(DeviceTarget{}).multiviewer);
+    EXPECT_EQ(links.serial.rx_count(), 0u);
     EXPECT_TRUE(s.m_serial_device_name.empty());
-    EXPECT_FALSE(s.m_comm.is_open());
+    EXPECT_FALSE(links.serial.port().is_open());
     EXPECT_EQ(selected_device(s), nullptr);
 }
 
@@ -30,33 +55,42 @@ TEST(MainState, ResetClearsWhatTheWindowResetsAndKeepsTheRest) {
     s.m_eState = kModeSerial;
     s.m_device_index = 3;
     s.m_device_list[3].set_address_text("10.0.0.3");
-    s.m_all_16_view_page_data[0] = 6;
-    s.m_matrix_status[2] = 5;
-    s.m_matrix_lock = 1;
-    s.m_serial_rx_count = 40;
+    s.matrix_page.m_matrix_lock = 1;
     s.m_serial_device_name = "MV";
-    s.m_cur_window_count = 9;
     s.ip_settings[0] = 192;
     s.m_dpi_x = 144;
-    reset_umd_strings(s);
-    s.m_umd_string[4] = u"CAM 5";
 
     reset_main_state(s);
 
     EXPECT_EQ(s.m_eState, kModeNetwork);
     EXPECT_EQ(s.m_device_index, -1);
     EXPECT_TRUE(s.m_device_list[3].address_text().empty());
-    EXPECT_EQ(s.m_all_16_view_page_data, initial_multiview_record());
-    EXPECT_EQ(s.m_matrix_status[2], 0);
-    EXPECT_EQ(s.m_matrix_lock, 0);
-    EXPECT_EQ(s.m_serial_rx_count, 0u);
+    EXPECT_EQ(s.matrix_page.m_matrix_lock, 0);
     EXPECT_TRUE(s.m_serial_device_name.empty());
     // Not part of the reset:
-    EXPECT_EQ(s.m_cur_window_count, 9);
     EXPECT_EQ(s.ip_settings[0], 192);
     EXPECT_EQ(s.m_dpi_x, 144);
-    EXPECT_EQ(s.m_umd_string[4], u"CAM 5");
-    EXPECT_EQ(s.m_umd_string[0], u" ");
+}
+
+// What a page open starts from of the unit: its fields, but not its texts, its
+// sources or its window count.
+TEST(MultiviewUnit, ResetClearsTheFieldsAndKeepsTextsSourcesAndWindowCount) {
+    MultiviewUnit unit;
+    unit.layout = 6;
+    unit.umd_display = 9;
+    unit.windows[2].umd_back_color = 5;
+    unit.lock = 1;
+    unit.window_count = 9;
+    unit.windows[4].umd_text = u"CAM 5";
+    unit.windows[4].source = 7;
+
+    reset_unit_fields(unit);
+
+    expect_fresh_fields(unit);
+    EXPECT_EQ(unit.window_count, 9);
+    EXPECT_EQ(unit.windows[4].umd_text, u"CAM 5");
+    EXPECT_EQ(unit.windows[0].umd_text, u" ");
+    EXPECT_EQ(unit.windows[4].source, 7);
 }
 
 TEST(SelectedDevice, GivesTheRecordAtTheIndexOrNone) {

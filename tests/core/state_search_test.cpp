@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/device_search.h"
+#include "app/selected_session.h"
 #include "protocol/discovery.h"
 #include "protocol/serial_replies.h"
 #include "session/serial_rx.h"
@@ -78,72 +79,81 @@ TEST(DiscoveryNames, ShortAndEmptyFramesGiveNothing) {
     }
 }
 
-std::optional<SerialReply> scan(const MainState& s, SerialReplyKind want) {
-    return scan_serial_replies(s.m_serial_rx_buffer.data(), s.m_serial_rx_count, want);
-}
+// The serial line's reply buffer, on no port.
+struct Line {
+    Services services;
+    SerialLine line{services};
+
+    void append(const Bytes& bytes) {
+        append_serial_rx(line.rx(), line.rx_count(), bytes.data(), bytes.size());
+    }
+    std::optional<SerialReply> scan(SerialReplyKind want) {
+        return scan_serial_replies(line.rx().data(), line.rx_count(), want);
+    }
+};
 
 // Hundreds of markers in one reply: one serial device, its name to the last marker.
 TEST(SerialReplies, OneReplyIsOneDeviceHoweverManyMarkers) {
-    MainState s;
+    Line s;
     std::string area;
     for (int i = 0; i < 300; ++i)
         area += "-x";
     area += "-";
     const Bytes f = discovery_reply(0xA1, area);
-    append_serial_rx(s.m_serial_rx_buffer, s.m_serial_rx_count, f.data(), f.size());
-    const auto found = scan(s, SerialReplyKind::Discovery);
+    s.append(f);
+    const auto found = s.scan(SerialReplyKind::Discovery);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->frame.device_type, 0xA1);
     EXPECT_EQ(found->name.size(), area.size() - 3);
 }
 
 TEST(SerialReplies, StepsOverFramesTheCallerCannotUse) {
-    MainState s;
+    Line s;
     const Bytes echo = build_discovery_request(0);  // our own request
     const Bytes foreign_all =
         build_frame(0x82, 1, 0, 0x32, nullptr, 0);  // 0x32 not from a multiviewer
     const Bytes good = discovery_reply(0xA1, "MV16-1-");
     for (const Bytes* part : {&echo, &foreign_all, &good}) {
-        append_serial_rx(s.m_serial_rx_buffer, s.m_serial_rx_count, part->data(), part->size());
+        s.append(*part);
     }
-    const auto found = scan(s, SerialReplyKind::Discovery);
+    const auto found = s.scan(SerialReplyKind::Discovery);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->frame.position, echo.size() + foreign_all.size());
     EXPECT_EQ(found->name, "MV16");
     // The type is the accepted reply's, not the last head the finder passed.
     EXPECT_EQ(found->frame.device_type, 0xA1);
 
-    EXPECT_FALSE(scan(s, SerialReplyKind::AllData));
+    EXPECT_FALSE(s.scan(SerialReplyKind::AllData));
 }
 
 TEST(SerialReplies, GetAllDataOnlyFromAMultiviewer) {
-    MainState s;
+    Line s;
     std::vector<std::uint8_t> body(649, 0x2D);  // text bytes that look like markers and heads
     body[10] = 0xA5;
     body[11] = 0x6C;
     const Bytes foreign = build_frame(0x82, 1, 0, 0x32, body.data(), 10);
     const Bytes all = build_frame(0xA1, 1, 0, 0x32, body.data(), body.size());
-    append_serial_rx(s.m_serial_rx_buffer, s.m_serial_rx_count, foreign.data(), foreign.size());
-    append_serial_rx(s.m_serial_rx_buffer, s.m_serial_rx_count, all.data(), all.size());
-    const auto found = scan(s, SerialReplyKind::AllData);
+    s.append(foreign);
+    s.append(all);
+    const auto found = s.scan(SerialReplyKind::AllData);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->frame.position, foreign.size());
     EXPECT_EQ(found->frame.length, 669u);
-    EXPECT_FALSE(scan(s, SerialReplyKind::Discovery));
+    EXPECT_FALSE(s.scan(SerialReplyKind::Discovery));
 }
 
 // Our own get-all-data request echoed on the line carries no data: a request,
 // never a reply, even with a multiviewer's type in its head.
 TEST(SerialReplies, AnEchoedGetAllDataRequestIsNotAReply) {
-    MainState s;
+    Line s;
     const Bytes echo = build_frame(0xA1, 1, 0, 0x32, nullptr, 0);
     std::vector<std::uint8_t> body(649, 0);
     body[1] = 16;
     const Bytes all = build_frame(0xA1, 1, 0, 0x32, body.data(), body.size());
-    append_serial_rx(s.m_serial_rx_buffer, s.m_serial_rx_count, echo.data(), echo.size());
-    EXPECT_FALSE(scan(s, SerialReplyKind::AllData));
-    append_serial_rx(s.m_serial_rx_buffer, s.m_serial_rx_count, all.data(), all.size());
-    const auto found = scan(s, SerialReplyKind::AllData);
+    s.append(echo);
+    EXPECT_FALSE(s.scan(SerialReplyKind::AllData));
+    s.append(all);
+    const auto found = s.scan(SerialReplyKind::AllData);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->frame.position, echo.size());
 }
@@ -180,27 +190,44 @@ TEST(PageChoice, FollowsTheSelectedDevicesType) {
         {7, 0x82, 0x82, PageChoice::NoPage},
     };
     for (const Row& r : rows) {
+        Services services;
+        Links links{services};
+        DeviceSessions sessions{links};
         MainState s;
         s.m_eState = r.mode;
         s.m_device_list[0].device_type = r.record_type;
         s.m_serial_device_type = r.serial_type;
         s.m_device_index = 0;
-        s.m_matrix_lock = -1;
-        s.m_all_16_view_page_data[3] = 9;
-        EXPECT_EQ(prepare_device_page(s, true), r.expected) << r.mode << " " << int(r.record_type);
-        EXPECT_EQ(s.m_matrix_lock, 0);
-        EXPECT_EQ(s.m_all_16_view_page_data, initial_multiview_record());
+        s.matrix_page.m_matrix_lock = -1;
+        // A mode that names no link has no selected unit to reset.
+        DeviceSession* selected = selected_session(s, sessions);
+        if (selected != nullptr) {
+            selected->multiviewer.umd_display = 9;
+        }
+        EXPECT_EQ(prepare_device_page(s, true, links, selected), r.expected)
+            << r.mode << " " << int(r.record_type);
+        EXPECT_EQ(s.matrix_page.m_matrix_lock, 0);
+        if (selected != nullptr) {
+            EXPECT_EQ(selected->multiviewer, MultiviewUnit{}) << r.mode;
+        }
     }
 }
 
 TEST(PageChoice, NothingSelectedOrNothingListedLeavesEverything) {
     test::TraceCapture traces;
+    Services services;
+    Links links{services};
+    DeviceSessions sessions{links};
     MainState s;
-    s.m_matrix_lock = -1;
-    EXPECT_EQ(prepare_device_page(s, true), PageChoice::Unchanged);
+    s.matrix_page.m_matrix_lock = -1;
+    EXPECT_EQ(prepare_device_page(s, true, links, selected_session(s, sessions)),
+              PageChoice::Unchanged);
     s.m_device_index = 0;
-    EXPECT_EQ(prepare_device_page(s, false), PageChoice::Unchanged);
-    EXPECT_EQ(s.m_matrix_lock, -1);
+    DeviceSession* selected = selected_session(s, sessions);
+    selected->multiviewer.umd_display = 9;
+    EXPECT_EQ(prepare_device_page(s, false, links, selected), PageChoice::Unchanged);
+    EXPECT_EQ(s.matrix_page.m_matrix_lock, -1);
+    EXPECT_EQ(selected->multiviewer.umd_display, 9);
     EXPECT_TRUE(traces.lines().empty());
 }
 

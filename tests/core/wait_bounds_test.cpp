@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "app/device_search.h"
-#include "link/udp_link.h"
 #include "matrix/route_read_back.h"
 #include "multiview/multiview_read_back.h"
+#include "session/device_discovery.h"
+#include "session/udp_port.h"
 #include "sim/faults.h"
 #include "support/memory_links.h"
 #include "support/recording_search_view.h"
@@ -21,15 +22,6 @@ namespace {
 constexpr std::uint32_t kSwitcherAddress = 0x0A000005;  // 10.0.0.5
 constexpr std::uint32_t kUnitAddress = 0x0A000007;      // 10.0.0.7
 constexpr std::uint32_t kStranger = 0x0A000063;         // 10.0.0.99
-
-class NoPictures final : public MatrixView {
-public:
-    void show_input_key(int, bool) override {}
-    void show_output_key(int, bool) override {}
-    void show_status_key(int, int) override {}
-    void show_function_button(int, bool) override {}
-    void show_lock(bool) override {}
-};
 
 class WaitBounds : public testing::Test, protected test::MemoryRig {
 protected:
@@ -49,7 +41,7 @@ TEST_F(WaitBounds, TheSearchEndsOnTimeAndStillListsTheSwitcherThatAnswered) {
     flood_from(kStranger);
     test::RecordingSearchView view;
 
-    EXPECT_EQ(network_search(state, services, view), 1);
+    EXPECT_EQ(network_search(state, links, view), 1);
 
     EXPECT_GE(elapsed_ms(start), kSearchWindowMs);
     EXPECT_LE(elapsed_ms(start), kSearchWindowMs + DatagramWait::kLateMs + 1);
@@ -60,14 +52,14 @@ TEST_F(WaitBounds, TheSearchEndsOnTimeAndStillListsTheSwitcherThatAnswered) {
 TEST_F(WaitBounds, LateReadsAreCappedByCountToo) {
     // Reads cost nothing now: the cap on late reads ends the wait, not the clock.
     network.flood({kStranger, 7000}, Bytes(40, 0x55), 1);
-    ASSERT_TRUE(open_broadcast_socket(state, services));
+    ASSERT_TRUE(links.udp.open_broadcast());
     clock.advance_us(10'000);  // a backlog of about 10 000 datagrams
-    DatagramWait wait(state, services, clock.now_ms() - 1);
+    DatagramWait wait(links.udp, clock.now_ms() - 1);
     int reads = 0;
     while (wait.next())
         ++reads;
     EXPECT_EQ(reads, DatagramWait::kLateReads);
-    close_udp_socket(state);
+    links.udp.close();
 }
 
 TEST_F(WaitBounds, TheRouteReadBackEndsOnTimeUnderTrafficFromTheSwitcher) {
@@ -76,9 +68,8 @@ TEST_F(WaitBounds, TheRouteReadBackEndsOnTimeUnderTrafficFromTheSwitcher) {
     network.attach(switcher, kSwitcherAddress);
     list_device("10.0.0.5", 0x82, 1);
     flood_from(kSwitcherAddress);
-    NoPictures pictures;
 
-    EXPECT_FALSE(read_routes(state, services, pictures));
+    EXPECT_EQ(read_routes(session()), AskOutcome::TimedOut);
 
     const int bound = route_read_back_bound_ms(kModeNetwork);
     EXPECT_GE(elapsed_ms(start), bound);
@@ -92,7 +83,7 @@ TEST_F(WaitBounds, TheMultiviewerReadBackEndsOnTimeUnderTrafficFromTheUnit) {
     list_device("10.0.0.7", 0xA1, 1);
     flood_from(kUnitAddress);
 
-    EXPECT_FALSE(get_all_16_view_data_net(state, services));
+    EXPECT_EQ(read_back_multiview(session()), AskOutcome::TimedOut);
 
     EXPECT_GE(elapsed_ms(start), multiview_read_back::kNetworkBoundMs);
     EXPECT_LE(elapsed_ms(start), multiview_read_back::kNetworkBoundMs + DatagramWait::kLateMs + 1);
@@ -105,7 +96,7 @@ TEST_F(WaitBounds, TheMultiviewerSerialReadBackEndsOnTimeOnANoisyLine) {
     list_serial_device(0xA1);
     line.noise(0x00, 87);  // a byte at 115200 baud, for ever
 
-    EXPECT_FALSE(get_all_16_view_data_com(state, services));
+    EXPECT_EQ(read_back_multiview(session()), AskOutcome::TimedOut);
 
     EXPECT_GE(elapsed_ms(start), multiview_read_back::kSerialBoundMs);
     EXPECT_LE(elapsed_ms(start),
@@ -118,9 +109,8 @@ TEST_F(WaitBounds, TheSerialRouteReadBackOfASilentSwitcherKeepsItsBound) {
     switcher->set_faults(test::silent());
     line.attach(switcher);
     list_serial_device(0x82);
-    NoPictures pictures;
 
-    EXPECT_FALSE(read_routes(state, services, pictures));
+    EXPECT_EQ(read_routes(session()), AskOutcome::TimedOut);
 
     const int bound = route_read_back_bound_ms(kModeSerial);
     EXPECT_GE(elapsed_ms(start), bound);

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "app/main_state.h"
+#include "app/selected_session.h"
+#include "session/device_session.h"
+#include "session/links.h"
 #include "ports/services.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
@@ -37,7 +40,7 @@ public:
         services.messages = &messages;
         services.udp.local_port = free_udp_port();
         services.udp.broadcast_address = kLoopback;
-        state.m_comm.set_port(std::make_unique<QtSerialPort>());
+        links.serial.port().set_port(std::make_unique<QtSerialPort>());
     }
 
     // A device answering on 127.0.0.1 at a port of its own; the panel's device
@@ -69,10 +72,14 @@ public:
         start_simulator();
         state.m_eState = kModeSerial;
         if (open_port) {
-            EXPECT_TRUE(state.m_comm.open_port(line->slave_path(), 115200));
+            EXPECT_TRUE(links.serial.port().open_port(line->slave_path(), 115200));
         }
         return d;
     }
+
+    // The session of the device the list selects (one on no link's device
+    // otherwise), made on first use.
+    DeviceSession& session() { return page_session(state, sessions); }
 
     bool log_reaches(std::size_t count) {
         return simulator.log()->wait_for_size(count, std::chrono::seconds(5));
@@ -90,6 +97,8 @@ public:
     SteadyClock clock;
     RecordingMessages messages;
     Services services;
+    Links links{services};
+    DeviceSessions sessions{links};
     MainState state;
     sim::PtyFrontEnd* line = nullptr;
 

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "app/main_state.h"
+#include "app/selected_session.h"
+#include "session/device_session.h"
+#include "session/links.h"
 #include "ports/services.h"
 #include "ports/clock.h"
 #include "ports/datagram_socket.h"
@@ -344,7 +347,7 @@ public:
         services.network = &network_info;
         services.clock = &clock;
         services.messages = &messages;
-        state.m_comm.set_port(std::make_unique<MemorySerialPort>(line, clock));
+        links.serial.port().set_port(std::make_unique<MemorySerialPort>(line, clock));
     }
 
     class NoBroadcasts final : public NetworkInfo {
@@ -371,10 +374,14 @@ public:
         state.m_serial_device_type = type;
         state.m_found_count = 1;
         state.m_device_index = 0;
-        state.m_comm.open_port("memory", 115200);
+        links.serial.port().open_port("memory", 115200);
     }
 
     std::int64_t elapsed_ms(std::int64_t since_ms) { return clock.now_ms() - since_ms; }
+
+    // The session of the device the list selects (one on no link's device
+    // otherwise), made on first use.
+    DeviceSession& session() { return page_session(state, sessions); }
 
     TestClock clock;
     MemoryNetwork network{clock};
@@ -383,6 +390,8 @@ public:
     MemoryLine line{clock};
     RecordingMessages messages;
     Services services;
+    Links links{services};
+    DeviceSessions sessions{links};
     MainState state;
 };
 

@@ -21,11 +21,12 @@ template <typename Rig>
 class PanelOn : public Rig {
 public:
     using Rig::services;
+    using Rig::sessions;
     using Rig::state;
 
     CVENTALISDlg& window() {
         if (!window_) {
-            window_ = std::make_unique<CVENTALISDlg>(state, services);
+            window_ = std::make_unique<CVENTALISDlg>(state, services, sessions);
             window_->show();
         }
         return *window_;

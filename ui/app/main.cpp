@@ -12,7 +12,7 @@
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
 #include "ports/clock.h"
-#include "session/links.h"
+#include "session/device_session.h"
 #include "traffic/traffic_tap.h"
 
 int main(int argc, char** argv) {
@@ -70,9 +70,10 @@ int main(int argc, char** argv) {
     kv::Links links(services);
     links.serial.port().set_port(std::make_unique<kv::traffic::TappedSerialPort>(
         std::make_unique<kv::QtSerialPort>(), traffic));
+    kv::DeviceSessions sessions(links);
 
     {
-        kv::ui::CVENTALISDlg window(state, services, links);
+        kv::ui::CVENTALISDlg window(state, services, sessions);
         if (demo_wanted) {
             kv::ui::add_demo_notice(window);
         }

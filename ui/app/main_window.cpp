@@ -59,8 +59,9 @@ const QColor kTitleButtonCaption(107, 187, 105);
 
 }  // namespace
 
-CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, Links& links, QWidget* parent)
-    : QDialog(parent), state_(state), services_(services), links_(links), sessions_(links) {
+CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, DeviceSessions& sessions,
+                           QWidget* parent)
+    : QDialog(parent), state_(state), services_(services), links_(sessions.links()), sessions_(sessions) {
     setObjectName("main_window");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint);

@@ -37,7 +37,8 @@ class CVENTALISDlg : public QDialog, private SearchView {
     Q_OBJECT
 
 public:
-    CVENTALISDlg(MainState& state, Services& services, Links& links, QWidget* parent = nullptr);
+    CVENTALISDlg(MainState& state, Services& services, DeviceSessions& sessions,
+                 QWidget* parent = nullptr);
     ~CVENTALISDlg() override;
 
     MainState& state() { return state_; }
@@ -141,7 +142,7 @@ private:
     MainState& state_;
     Services& services_;
     Links& links_;
-    DeviceSessions sessions_;
+    DeviceSessions& sessions_;
     // The traffic log hears of refused takes while it records.
     std::unique_ptr<TakeEvents> refused_takes_log_;
 
