@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/design_scale.h"
+#include "support/design_scale.h"
 #include "protocol/matrix_texts.h"
 
 namespace kv {

@@ -10,6 +10,7 @@
 #include "state/switcher_state.h"
 #include "state/multiview_unit.h"
 #include "protocol/frame.h"
+#include "session/device_link.h"
 #include "session/exchange.h"
 #include "session/links.h"
 
@@ -35,6 +36,10 @@ FrameHeader frame_header(const DeviceTarget& target);
 // The pause after a frame has gone out on the network.
 inline constexpr int kFramePauseMs = 10;
 
+// The link the target names: the shared UDP port for a device on the network,
+// the serial line otherwise.
+std::unique_ptr<DeviceLink> link_to(const DeviceTarget& target, Links& links);
+
 // One device: who it is and over which link, what the panel knows of it, and
 // the ways to reach it. Every command to it leaves through send() and every
 // request waits through ask(); neither reaches a window or a message box (but
@@ -42,6 +47,8 @@ inline constexpr int kFramePauseMs = 10;
 class DeviceSession {
 public:
     DeviceSession(DeviceTarget target, Links& links);
+    // The same over a link of the caller's (a fake in a test, another transport).
+    DeviceSession(DeviceTarget target, Links& links, std::unique_ptr<DeviceLink> link);
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
 
@@ -61,8 +68,10 @@ public:
 
     // A request and its reply. Network: replies only from the device's address
     // (any port), judged one datagram at a time; serial: the bytes collected since
-    // the request, judged as they grow. None while the link is busy with
-    // another ask.
+    // the request, judged as they grow. Devices that share a link take turns:
+    // while another device's ask holds it this one waits for its turn (its bound
+    // starts when its request leaves), and stepping it moves the holder on. None
+    // when the link cannot ask at all.
     std::unique_ptr<Exchange> ask(const Bytes& request, const AskBounds& bounds, Judge judge);
     // While an exchange this session started is running.
     bool asking() const;
@@ -79,6 +88,7 @@ private:
 
     DeviceTarget target_;
     Links& links_;
+    std::unique_ptr<DeviceLink> link_;
     int asking_ = 0;
 };
 

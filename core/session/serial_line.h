@@ -7,6 +7,7 @@
 #include "session/serial_link.h"
 #include "session/serial_rx.h"
 #include "session/exchange.h"
+#include "session/link_turns.h"
 
 namespace kv {
 
@@ -41,6 +42,8 @@ public:
     std::unique_ptr<Exchange> ask(const std::uint8_t* request, std::size_t count,
                                   const AskBounds& bounds, Judge judge);
     bool asking() const { return asking_; }
+    // The device sessions' turns on the line.
+    LinkTurns& turns() { return turns_; }
 
 private:
     friend class SerialExchange;
@@ -50,6 +53,7 @@ private:
     SerialRxBuffer rx_{};
     std::uint32_t rx_count_ = 0;
     bool asking_ = false;
+    LinkTurns turns_;
 };
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include "ports/datagram_socket.h"
 #include "ports/ipv4_endpoint.h"
 #include "session/exchange.h"
+#include "session/link_turns.h"
 
 namespace kv {
 
@@ -65,6 +66,8 @@ public:
     std::unique_ptr<Exchange> ask(const DeviceRecord* device, const std::uint8_t* request,
                                   std::size_t count, const AskBounds& bounds, Judge judge);
     bool asking() const { return asking_; }
+    // The device sessions' turns on the port.
+    LinkTurns& turns() { return turns_; }
 
 private:
     friend class UdpExchange;
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<DatagramSocket> socket_;
     Ipv4Endpoint peer_;
     bool asking_ = false;
+    LinkTurns turns_;
 };
 
 // Reads datagrams from the port's open socket, asleep in the operating system

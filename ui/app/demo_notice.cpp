@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QLabel>
 
-#include "app/design_scale.h"
+#include "support/design_scale.h"
 #include "app/main_window.h"
 
 namespace kv::ui {

@@ -21,7 +21,7 @@
 
 #include "app/about_dialog.h"
 #include "app/app_icon.h"
-#include "app/design_scale.h"
+#include "support/design_scale.h"
 #include "config/set_configure.h"
 #include "controls/bitmap_button.h"
 #include "controls/color_button.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 
-#include "app/design_scale.h"
+#include "support/design_scale.h"
 #include "app/main_state.h"
 #include "ports/services.h"
 #include "controls/bitmap_button.h"

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/design_scale.h"
+#include "support/design_scale.h"
 
 namespace kv::ui {
 

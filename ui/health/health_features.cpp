@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "app/design_scale.h"
+#include "support/design_scale.h"
 #include "app/main_state.h"
 #include "app/main_window.h"
 #include "app/device_key.h"

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QShortcut>
 
-#include "app/design_scale.h"
+#include "support/design_scale.h"
 #include "app/main_window.h"
 #include "backup/snapshot.h"
 #include "command_bar/bar_parser.h"

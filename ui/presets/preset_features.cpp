@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QShortcut>
 
-#include "app/design_scale.h"
+#include "support/design_scale.h"
 #include "app/main_window.h"
 #include "config/set_configure.h"
 #include "app/selected_session.h"

@@ -1,4 +1,4 @@
-#include "app/design_scale.h"
+#include "support/design_scale.h"
 
 namespace kv {
 
