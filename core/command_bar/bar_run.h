@@ -26,7 +26,7 @@ struct BarOutcome {
     Result result = Result::Refused;
     std::string message;
     // The routes a routing command asked for, once its text went out.
-    std::optional<RouteExpectation> routes;
+    std::optional<RouteExpectation> routes = std::nullopt;
 };
 
 // Why a command of the other device kind is refused on a page of `page` kind,
