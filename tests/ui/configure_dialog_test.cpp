@@ -83,7 +83,7 @@ TEST_F(ConfigureDialog, ConnectOpensThePortAndShowsDisconnectThenClosesItAgain) 
 
     kv::test::TraceCapture traces;
     connect_to(d, pty.slave_path(), "115200");
-    EXPECT_TRUE(state.m_comm.is_open());
+    EXPECT_TRUE(links.serial.port().is_open());
     EXPECT_TRUE(traces.contains("com open success \n"));
     EXPECT_EQ(d.connect_button()->picture_id(), 238);
     EXPECT_FALSE(d.port_combo()->isEnabled());
@@ -94,7 +94,7 @@ TEST_F(ConfigureDialog, ConnectOpensThePortAndShowsDisconnectThenClosesItAgain) 
     EXPECT_EQ(cfgetospeed(&*settings), B115200);
 
     QTest::mouseClick(d.connect_button(), Qt::LeftButton);
-    EXPECT_FALSE(state.m_comm.is_open());
+    EXPECT_FALSE(links.serial.port().is_open());
     EXPECT_EQ(d.connect_button()->picture_id(), 237);
     EXPECT_TRUE(d.port_combo()->isEnabled());
     EXPECT_EQ(d.connected(), 0);
@@ -106,7 +106,7 @@ TEST_F(ConfigureDialog, APathThatNamesNoDeviceFailsAndChangesNothing) {
     kv::test::TraceCapture traces;
     connect_to(d, "/dev/no-such-serial-port", "9600");
     EXPECT_TRUE(traces.contains("com open failed \n"));
-    EXPECT_FALSE(state.m_comm.is_open());
+    EXPECT_FALSE(links.serial.port().is_open());
     EXPECT_EQ(d.connect_button()->picture_id(), 237);
     EXPECT_TRUE(d.port_combo()->isEnabled());
     EXPECT_EQ(d.connected(), 0);
@@ -116,7 +116,7 @@ TEST_F(ConfigureDialog, ConnectInLanModeDoesNothing) {
     CSetConfigure& d = dialog();
     d.port_combo()->setEditText(QString::fromStdString(pty.slave_path()));
     QTest::mouseClick(d.connect_button(), Qt::LeftButton);
-    EXPECT_FALSE(state.m_comm.is_open());
+    EXPECT_FALSE(links.serial.port().is_open());
     EXPECT_EQ(d.connect_button()->picture_id(), 237);
 }
 
@@ -124,10 +124,10 @@ TEST_F(ConfigureDialog, LanWithThePortOpenThenSerialConnectReopensIt) {
     CSetConfigure& d = dialog();
     choose_mode(d, 0);
     connect_to(d, pty.slave_path(), "115200");
-    ASSERT_TRUE(state.m_comm.is_open());
+    ASSERT_TRUE(links.serial.port().is_open());
     choose_mode(d, 1);
     EXPECT_EQ(state.m_eState, kModeNetwork);
-    EXPECT_TRUE(state.m_comm.is_open()) << "the port stays open in LAN mode";
+    EXPECT_TRUE(links.serial.port().is_open()) << "the port stays open in LAN mode";
     EXPECT_EQ(d.connect_button()->picture_id(), 237);
     EXPECT_EQ(d.connected(), 0);
 
@@ -136,7 +136,7 @@ TEST_F(ConfigureDialog, LanWithThePortOpenThenSerialConnectReopensIt) {
     connect_to(d, pty.slave_path(), "57600");
     EXPECT_TRUE(traces.contains("close the com \n"));
     EXPECT_TRUE(traces.contains("com open success \n"));
-    EXPECT_TRUE(state.m_comm.is_open());
+    EXPECT_TRUE(links.serial.port().is_open());
     EXPECT_EQ(d.connect_button()->picture_id(), 238);
 }
 
@@ -149,7 +149,7 @@ TEST_F(ConfigureDialog, APortThatVanishesShowsConnectWithItsListsBack) {
     for (int i = 0; i < 40 && d.connect_button()->picture_id() != 237; ++i) {
         QTest::qWait(50);
     }
-    EXPECT_FALSE(state.m_comm.is_open());
+    EXPECT_FALSE(links.serial.port().is_open());
     EXPECT_EQ(d.connect_button()->picture_id(), 237);
     EXPECT_TRUE(d.port_combo()->isEnabled());
     EXPECT_TRUE(d.baud_combo()->isEnabled());

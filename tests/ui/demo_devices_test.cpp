@@ -16,22 +16,29 @@
 #include "app/main_window.h"
 #include "config/set_configure.h"
 #include "controls/bitmap_button.h"
-#include "protocol/discovery.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
 #include "multiview/multiview_read_back.h"
-#include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
 #include "ports/clock.h"
+#include "protocol/discovery.h"
 #include "protocol/ipv4_text.h"
+#include "protocol/multiview_record.h"
 #include "support/loopback_rig.h"
 #include "support/recorders.h"
 #include "support/udp_ports.h"
 
 namespace kv::ui {
 namespace {
+
+// Every field the unit's record carries back to 0, as a record of zeros reads.
+void zero_record_fields(MultiviewUnit& unit) {
+    reset_unit_fields(unit);
+    unit.umd_color_channel = 0;
+    unit.resolution_color_window = 0;
+}
 
 // The panel as `--demo` starts it: the simulated devices it starts itself, the
 // real Qt transports, and its window with the notice. Only the panel's own
@@ -44,7 +51,7 @@ protected:
         services.clock = &clock;
         services.messages = &messages;
         services.udp.local_port = test::free_udp_port();
-        state.m_comm.set_port(std::make_unique<QtSerialPort>());
+        links.serial.port().set_port(std::make_unique<QtSerialPort>());
         std::string error;
         started = demo.start(services, &error);
         EXPECT_TRUE(started) << error;
@@ -52,7 +59,7 @@ protected:
 
     CVENTALISDlg& window() {
         if (!window_) {
-            window_ = std::make_unique<CVENTALISDlg>(state, services);
+            window_ = std::make_unique<CVENTALISDlg>(state, services, sessions);
             add_demo_notice(*window_);
             window_->show();
         }
@@ -67,6 +74,9 @@ protected:
     }
 
     void scan() { QTest::mouseClick(window().scan_button(), Qt::LeftButton); }
+
+    // The session of the device the list selects.
+    DeviceSession& selected() { return page_session(state, sessions); }
 
     template <typename T>
     T* in_page(const QString& name) {
@@ -92,7 +102,7 @@ protected:
         ASSERT_NE(line, -1) << "the demo's line is offered among the ports";
         d->port_combo()->setCurrentIndex(line);
         QTest::mouseClick(d->connect_button(), Qt::LeftButton);
-        ASSERT_TRUE(state.m_comm.is_open());
+        ASSERT_TRUE(links.serial.port().is_open());
         d->hide();
     }
 
@@ -101,6 +111,8 @@ protected:
     SteadyClock clock;
     test::RecordingMessages messages;
     Services services;
+    Links links{services};
+    DeviceSessions sessions{links};
     MainState state;
     DemoDevices demo;
     bool started = false;
@@ -135,7 +147,7 @@ TEST_F(DemoPanel, TheSearchFindsTheFourSwitchersAndARouteReachesTheSwitcher) {
     EXPECT_EQ(window().status_text()->text(), "Connected - 4 ");
     ASSERT_NE(qobject_cast<CClass_matrix_control*>(window().page()), nullptr);
     const std::array<std::uint8_t, 8> straight{1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(state.m_matrix_status, straight) << "read back from the simulated switcher";
+    EXPECT_EQ(selected().switcher.routes, straight) << "read back from the simulated switcher";
 
     // Input 3 to outputs 1, 4 and 8, then APPLY.
     click_in_page("input_key_3");
@@ -144,11 +156,11 @@ TEST_F(DemoPanel, TheSearchFindsTheFourSwitchersAndARouteReachesTheSwitcher) {
     click_in_page("apply_button");
 
     // Opening the switcher's page again reads its routes back from the device.
-    state.m_matrix_status = {};
+    selected().switcher.routes = {};
     window().on_device_selected(0);
     ASSERT_NE(qobject_cast<CClass_matrix_control*>(window().page()), nullptr);
     const std::array<std::uint8_t, 8> routed{3, 2, 3, 3, 5, 6, 7, 3};
-    EXPECT_EQ(state.m_matrix_status, routed);
+    EXPECT_EQ(selected().switcher.routes, routed);
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -161,7 +173,7 @@ TEST_F(DemoPanel, TheMultiviewerAnswersOnItsLineAndEveryTabShowsIt) {
     auto* frame = qobject_cast<CClass_16view_dlg*>(window().page());
     ASSERT_NE(frame, nullptr);
     // The layout page read the unit back: the demo's nine windows.
-    EXPECT_EQ(window_count_of_layout(record_field(state, mv::ventalis_mode_type)), 9);
+    EXPECT_EQ(window_count_of_layout(selected().multiviewer.layout), 9);
 
     click_in_page("umd_tab");
     auto* first = in_page<QLineEdit>("umd_edit_1");
@@ -185,9 +197,9 @@ TEST_F(DemoPanel, TheMultiviewerAnswersOnItsLineAndEveryTabShowsIt) {
     click_in_page("control_tab");
     click_in_page("layout_button_2");
     click_in_page("umd_tab");
-    std::fill(state.m_all_16_view_page_data.begin(), state.m_all_16_view_page_data.end(), 0);
+    zero_record_fields(selected().multiviewer);
     click_in_page("control_tab");
-    EXPECT_EQ(window_count_of_layout(record_field(state, mv::ventalis_mode_type)), 4);
+    EXPECT_EQ(window_count_of_layout(selected().multiviewer.layout), 4);
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -216,8 +228,8 @@ TEST_F(DemoPanel, TheMultiviewerAlsoAnswersOnTheLanWhereTheSearchListsSwitchersO
     state.m_device_list_source = DeviceListSource::Network;
     state.m_found_count = 1;
     state.m_device_index = 0;
-    ASSERT_TRUE(get_all_16_view_data_net(state, services));
-    EXPECT_EQ(window_count_of_layout(record_field(state, mv::ventalis_mode_type)), 9);
+    EXPECT_EQ(read_back_multiview(selected()), AskOutcome::Taken);
+    EXPECT_EQ(window_count_of_layout(selected().multiviewer.layout), 9);
 
     // The panel's search keeps to switchers, as it does with real devices.
     scan();

@@ -31,6 +31,8 @@ protected:
     SteadyClock clock;
     test::RecordingMessages messages;
     Services services;
+    Links links{services};
+    DeviceSessions sessions{links};
     MainState state;
 };
 
@@ -107,7 +109,7 @@ TEST_F(WindowFit, TheAboutBoxShowsItsWholeText) {
 }
 
 TEST_F(WindowFit, TheDeviceListIsOneLineHighClosedAndFortyOpen) {
-    CVENTALISDlg w(state, services);
+    CVENTALISDlg w(state, services, sessions);
     w.show();
     w.device_combo()->addItem("No Device Found");
     expect_drop_down(w.device_combo(), 40);
@@ -115,7 +117,7 @@ TEST_F(WindowFit, TheDeviceListIsOneLineHighClosedAndFortyOpen) {
 }
 
 TEST_F(WindowFit, TheConfigureListsAreOneLineHighAndClearOfConnect) {
-    CVENTALISDlg w(state, services);
+    CVENTALISDlg w(state, services, sessions);
     w.show();
     expect_configure_lists_fit(w);
 }
@@ -126,7 +128,7 @@ TEST_F(WindowFit, At144DpiTheAboutBoxShowsItsWholeText) {
 }
 
 TEST_F(WindowFit, At144DpiTheListsAreOneLineHighAndClearOfTheirNeighbours) {
-    CVENTALISDlg w(state, services);
+    CVENTALISDlg w(state, services, sessions);
     w.show();
     ASSERT_EQ(state.m_dpi_y, 144) << "run with QT_FONT_DPI=144";
     w.device_combo()->addItem("No Device Found");

@@ -62,7 +62,9 @@ protected:
     SteadyClock clock;
     RecordingMessages messages;
     Services services;
-    bool port_open = false;  // outlives the record, whose port refers to it
+    bool port_open = false;  // outlives the links, whose port refers to it
+    Links links{services};
+    DeviceSessions sessions{links};
     MainState state;
 };
 
@@ -72,7 +74,7 @@ void expect_place(QWidget* w, const ControlPlace& p) {
 }
 
 TEST_F(MainWindowTest, StartsCaptionlessWithItsControlsAtTheirPlacesForTheScreensDpi) {
-    CVENTALISDlg w(state, services);
+    CVENTALISDlg w(state, services, sessions);
     w.show();
     const int dpi_x = static_cast<int>(w.screen()->logicalDotsPerInchX());
     const int dpi_y = static_cast<int>(w.screen()->logicalDotsPerInchY());
@@ -103,7 +105,7 @@ TEST_F(MainWindowTest, StartsCaptionlessWithItsControlsAtTheirPlacesForTheScreen
 }
 
 TEST_F(MainWindowTest, ShowsItsSkinTextsAndPictures) {
-    CVENTALISDlg w(state, services);
+    CVENTALISDlg w(state, services, sessions);
     w.show();
     EXPECT_EQ(child<QLabel>(w, "status_text")->text(), "No Device Connected ");
     EXPECT_EQ(child<QLabel>(w, "version_text")->text(), "Ver 1.0.2.0");
@@ -120,13 +122,14 @@ TEST_F(MainWindowTest, ShowsItsSkinTextsAndPictures) {
     }
     EXPECT_EQ(child<QLabel>(w, "status_text")->palette().color(QPalette::Window),
               QColor(105, 195, 100));
-    for (const auto& text : state.m_umd_string) {
-        EXPECT_EQ(text, u" ");
+    ASSERT_NE(w.selected_session(), nullptr);
+    for (const auto& window : w.selected_session()->multiviewer.windows) {
+        EXPECT_EQ(window.umd_text, u" ");
     }
 }
 
 TEST_F(MainWindowTest, PaintsTheMainSkinOverTheWholeWindow) {
-    CVENTALISDlg w(state, services);
+    CVENTALISDlg w(state, services, sessions);
     w.show();
     const QImage shot = w.grab().toImage();
     const QImage skin = skin_pixmap(236).toImage().scaled(w.size());
@@ -142,7 +145,7 @@ TEST_F(MainWindowTest, PaintsTheMainSkinOverTheWholeWindow) {
 }
 
 TEST_F(MainWindowTest, EnterAndEscapeDoNothing) {
-    CVENTALISDlg w(state, services);
+    CVENTALISDlg w(state, services, sessions);
     w.show();
     QSignalSpy scans(child<BitmapButton>(w, "scan_button"), &QAbstractButton::clicked);
     child<QWidget>(w, "scan_button")->setFocus();
@@ -157,7 +160,7 @@ TEST_F(MainWindowTest, EnterAndEscapeDoNothing) {
 }
 
 TEST_F(MainWindowTest, DragsFromTheBackground) {
-    CVENTALISDlg w(state, services);
+    CVENTALISDlg w(state, services, sessions);
     w.show();
     w.move(100, 100);
     const QPoint start = w.pos();
@@ -176,7 +179,7 @@ TEST_F(MainWindowTest, DragsFromTheBackground) {
 }
 
 TEST_F(MainWindowTest, MinusMinimisesAndXEndsTheRun) {
-    CVENTALISDlg w(state, services);
+    CVENTALISDlg w(state, services, sessions);
     w.show();
     QTest::mouseClick(child<QWidget>(w, "min_button"), Qt::LeftButton);
     EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
@@ -189,7 +192,7 @@ TEST_F(MainWindowTest, MinusMinimisesAndXEndsTheRun) {
 }
 
 TEST_F(MainWindowTest, TheWindowMenuOpensTheAboutBox) {
-    CVENTALISDlg w(state, services);
+    CVENTALISDlg w(state, services, sessions);
     w.show();
     QAction* about = w.window_menu()->findChild<QAction*>("about_action");
     ASSERT_NE(about, nullptr);
@@ -214,7 +217,7 @@ TEST_F(MainWindowTest, TheWindowMenuOpensTheAboutBox) {
 }
 
 TEST_F(MainWindowTest, RightClickOnTheTitleBarShowsTheWindowMenu) {
-    CVENTALISDlg w(state, services);
+    CVENTALISDlg w(state, services, sessions);
     w.show();
     QContextMenuEvent on_title(QContextMenuEvent::Mouse, QPoint(300, 10),
                                w.mapToGlobal(QPoint(300, 10)));
@@ -229,7 +232,7 @@ TEST_F(MainWindowTest, RightClickOnTheTitleBarShowsTheWindowMenu) {
 
 TEST_F(MainWindowTest, ResizingTracesTheNewClientSize) {
     TraceCapture traces;
-    CVENTALISDlg w(state, services);
+    CVENTALISDlg w(state, services, sessions);
     w.show();
     w.resize(640, 480);
     QCoreApplication::processEvents();
@@ -239,7 +242,7 @@ TEST_F(MainWindowTest, ResizingTracesTheNewClientSize) {
 TEST_F(MainWindowTest, GlobalAccessLivesExactlyAsLongAsTheWindow) {
     EXPECT_EQ(m_p_glo_main_set_or_get_dlg, nullptr);
     {
-        CVENTALISDlg w(state, services);
+        CVENTALISDlg w(state, services, sessions);
         EXPECT_EQ(m_p_glo_main_set_or_get_dlg, &w);
         EXPECT_EQ(&m_p_glo_main_set_or_get_dlg->state(), &state);
     }
@@ -247,10 +250,10 @@ TEST_F(MainWindowTest, GlobalAccessLivesExactlyAsLongAsTheWindow) {
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowClosesTheSerialPortAndLeavesTheRecord) {
-    state.m_comm.set_port(std::make_unique<FakeSerialPort>(port_open));
-    ASSERT_TRUE(state.m_comm.open_port("/dev/ttyFAKE", 9600));
+    links.serial.port().set_port(std::make_unique<FakeSerialPort>(port_open));
+    ASSERT_TRUE(links.serial.port().open_port("/dev/ttyFAKE", 9600));
     {
-        CVENTALISDlg w(state, services);
+        CVENTALISDlg w(state, services, sessions);
         auto* page = new QWidget(&w);
         w.set_page(page);
         w.show();
@@ -261,7 +264,7 @@ TEST_F(MainWindowTest, ClosingTheWindowClosesTheSerialPortAndLeavesTheRecord) {
 
 TEST_F(MainWindowTest, WithoutASocketLayerTheWindowStillOpensAfterSayingSo) {
     services.sockets = nullptr;
-    CVENTALISDlg w(state, services);
+    CVENTALISDlg w(state, services, sessions);
     w.show();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "WSAStartup failed with error\n");
@@ -271,7 +274,7 @@ TEST_F(MainWindowTest, WithoutASocketLayerTheWindowStillOpensAfterSayingSo) {
 
 // Run by its own registration with QT_FONT_DPI=144.
 TEST_F(MainWindowTest, At144DpiTheWindowAndButtonsScale) {
-    CVENTALISDlg w(state, services);
+    CVENTALISDlg w(state, services, sessions);
     w.show();
     ASSERT_EQ(state.m_dpi_x, 144) << "run with QT_FONT_DPI=144";
     ASSERT_EQ(state.m_dpi_y, 144);

@@ -3,10 +3,10 @@
 #include <QPointer>
 #include <QProgressBar>
 
-#include "protocol/discovery.h"
 #include "matrix/function_panel.h"
-#include "protocol/matrix_texts.h"
 #include "matrix_page_support.h"
+#include "protocol/discovery.h"
+#include "protocol/matrix_texts.h"
 
 namespace kv::ui {
 namespace {
@@ -42,8 +42,8 @@ TEST_F(MatrixPage, AScanOpensThePageWithTheSwitchersRoutesInGreenOnTheStatusRow)
     EXPECT_EQ(picture("one_to_one_button"), 241);
     EXPECT_EQ(picture("apply_button"), 243);
     EXPECT_EQ(picture("lock_button"), 231);
-    EXPECT_EQ(state.m_matrix_input, 0);
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{2, 2, 5, 1, 8, 7, 3, 4}));
+    EXPECT_EQ(state.matrix_page.m_matrix_input, 0);
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{2, 2, 5, 1, 8, 7, 3, 4}));
     EXPECT_EQ(page()->panel_index(), 1);
     EXPECT_TRUE(traces.contains("read matrix \n"));
     EXPECT_FALSE(window().busy_bar()->isVisible());
@@ -127,7 +127,7 @@ TEST_F(MatrixPage, OneToAllRoutesTheInputToEveryOutputAndKeepsItSelected) {
     EXPECT_EQ(row("status"), std::vector<int>(8, 218));
     EXPECT_EQ(picture("input_key_3"), 218);
     EXPECT_EQ(picture("one_to_all_button"), 240);
-    EXPECT_EQ(state.m_matrix_input, 3);
+    EXPECT_EQ(state.matrix_page.m_matrix_input, 3);
 }
 
 TEST_F(MatrixPage, OneToOneNeedsNoInputAndLeavesNothingHighlighted) {
@@ -151,7 +151,7 @@ TEST_F(MatrixPage, OneToOneNeedsNoInputAndLeavesNothingHighlighted) {
     ASSERT_TRUE(log_reaches(3));
     EXPECT_EQ(row("input"), grey_row());
     EXPECT_EQ(row("output"), grey_row());
-    EXPECT_EQ(state.m_matrix_input, 0);
+    EXPECT_EQ(state.matrix_page.m_matrix_input, 0);
 }
 
 TEST_F(MatrixPage, LockFreezesThePageUntilItIsPressedAgain) {
@@ -161,7 +161,7 @@ TEST_F(MatrixPage, LockFreezesThePageUntilItIsPressedAgain) {
     click("apply_button");
     ASSERT_TRUE(log_reaches(2));
     const auto before = all_pictures();
-    const MatrixRow applied = state.m_matrix_applied;
+    const MatrixRow applied = state.matrix_page.m_matrix_applied;
 
     click("lock_button");
     EXPECT_EQ(picture("lock_button"), 232);
@@ -176,12 +176,12 @@ TEST_F(MatrixPage, LockFreezesThePageUntilItIsPressedAgain) {
     EXPECT_EQ(during["lock_button"], 232);
     during["lock_button"] = before.at("lock_button");
     EXPECT_EQ(during, before) << "no picture changed but LOCK's";
-    EXPECT_EQ(state.m_matrix_input, 2);
-    EXPECT_EQ(state.m_matrix_applied, applied);
+    EXPECT_EQ(state.matrix_page.m_matrix_input, 2);
+    EXPECT_EQ(state.matrix_page.m_matrix_applied, applied);
 
     click("lock_button");
     EXPECT_EQ(picture("lock_button"), 231);
-    EXPECT_EQ(state.m_matrix_lock, 0);
+    EXPECT_EQ(state.matrix_page.m_matrix_lock, 0);
     click("one_to_one_button");
     ASSERT_TRUE(log_reaches(3));
     EXPECT_EQ(simulator.log()->size(), 3u) << "nothing was sent while locked";
@@ -190,6 +190,7 @@ TEST_F(MatrixPage, LockFreezesThePageUntilItIsPressedAgain) {
 
 TEST_F(MatrixPage, WithoutAUsableDeviceNothingIsRecordedAndTheOperatorIsAsked) {
     open_on_network();
+    DeviceSession& switcher = session();
     click_key("input", 3);
     click_key("output", 1);
     state.m_device_index = -1;
@@ -201,8 +202,9 @@ TEST_F(MatrixPage, WithoutAUsableDeviceNothingIsRecordedAndTheOperatorIsAsked) {
     EXPECT_EQ(picture("one_to_all_button"), 240);
     EXPECT_EQ(row("status"), digit_pictures({1, 2, 3, 4, 5, 6, 7, 8}, true));
     EXPECT_EQ(row("output"), lit_row({1}));
-    EXPECT_EQ(state.m_matrix_applied, (MatrixRow{}));
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(state.matrix_page.m_matrix_applied, (MatrixRow{}));
+    EXPECT_EQ(switcher.switcher.routes, (MatrixRow{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{})) << "nor on the session of no device";
 
     // An address no command may go to: refused without a message.
     state.m_device_index = 0;
@@ -211,7 +213,7 @@ TEST_F(MatrixPage, WithoutAUsableDeviceNothingIsRecordedAndTheOperatorIsAsked) {
     click("one_to_one_button");
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(picture("input_key_3"), 218);
-    EXPECT_EQ(state.m_matrix_applied, (MatrixRow{}));
+    EXPECT_EQ(state.matrix_page.m_matrix_applied, (MatrixRow{}));
     EXPECT_EQ(simulator.log()->size(), 1u);
 }
 
@@ -221,7 +223,7 @@ TEST_F(MatrixPage, StatusKeysReactToNoClickAndEnterOrEscapeLeaveThePageOpen) {
     for (int k = 1; k <= 8; ++k)
         click_key("status", k);
     EXPECT_EQ(all_pictures(), before);
-    EXPECT_EQ(state.m_matrix_input, 0);
+    EXPECT_EQ(state.matrix_page.m_matrix_input, 0);
 
     QPointer<CClass_matrix_control> open_page = page();
     for (const QString name : {"input_key_1", "apply_button"}) {
@@ -250,21 +252,21 @@ TEST_F(MatrixPage, ANewPageKeepsTheRoutesButStartsUnlockedWithNothingSelected) {
     ASSERT_NE(choose_device(), nullptr);
     ASSERT_TRUE(log_reaches(3));
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(state.m_matrix_lock, 0);
+    EXPECT_EQ(state.matrix_page.m_matrix_lock, 0);
     EXPECT_EQ(picture("lock_button"), 231);
-    EXPECT_EQ(state.m_matrix_input, 0);
+    EXPECT_EQ(state.matrix_page.m_matrix_input, 0);
     EXPECT_EQ(row("input"), grey_row());
     EXPECT_EQ(row("output"), grey_row());
     EXPECT_EQ(picture("apply_button"), 243) << "all function buttons start grey";
-    EXPECT_EQ(state.m_function_btn_index, 3) << "but the last one used is remembered";
-    EXPECT_EQ(state.m_eMatrixState, 1);
-    EXPECT_EQ(state.m_matrix_applied, (MatrixRow{0, 0, 0, 0, 0, 4, 0, 0}));
-    EXPECT_EQ(state.m_matrix_pending, (MatrixRow{0, 0, 0, 0, 0, 4, 0, 0}));
+    EXPECT_EQ(state.matrix_page.m_function_btn_index, 3) << "but the last one used is remembered";
+    EXPECT_EQ(state.matrix_page.m_eMatrixState, 1);
+    EXPECT_EQ(state.matrix_page.m_matrix_applied, (MatrixRow{0, 0, 0, 0, 0, 4, 0, 0}));
+    EXPECT_EQ(state.matrix_page.m_matrix_pending, (MatrixRow{0, 0, 0, 0, 0, 4, 0, 0}));
     EXPECT_EQ(row("status"), digit_pictures({1, 2, 3, 4, 5, 4, 7, 8}, true));
 
     // Picking the input of the last edit again starts a new one.
     click_key("input", 4);
-    EXPECT_EQ(state.m_matrix_pending, (MatrixRow{}));
+    EXPECT_EQ(state.matrix_page.m_matrix_pending, (MatrixRow{}));
     EXPECT_EQ(row("output"), lit_row({6})) << "applied to input 4 before";
     click("one_to_all_button");
     EXPECT_EQ(picture("one_to_all_button"), 240);

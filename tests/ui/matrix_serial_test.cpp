@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "matrix_page_support.h"
 #include "protocol/discovery.h"
 #include "protocol/matrix_texts.h"
-#include "matrix_page_support.h"
 
 namespace kv::ui {
 namespace {
@@ -30,7 +30,7 @@ TEST_F(MatrixPageOnALine, ASerialScanOpensThePageAndReadsTheRoutesOverTheLine) {
     scan();
     ASSERT_NE(page(), nullptr);
     EXPECT_EQ(row("status"), digit_pictures({8, 8, 1, 1, 6, 6, 2, 2}, true));
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{8, 8, 1, 1, 6, 6, 2, 2}));
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{8, 8, 1, 1, 6, 6, 2, 2}));
     const auto log = simulator.log()->entries();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].bytes, build_discovery_request(0));
@@ -78,13 +78,13 @@ TEST_F(MatrixPageOnALine, WithThePortClosedNothingIsSentOrRecordedAndOnlyTheButt
         after[name] = before.at(name);
     }
     EXPECT_EQ(after, before) << "no key changed";
-    EXPECT_EQ(state.m_matrix_input, 3);
-    EXPECT_EQ(state.m_matrix_applied, (MatrixRow{}));
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{}));
+    EXPECT_EQ(state.matrix_page.m_matrix_input, 3);
+    EXPECT_EQ(state.matrix_page.m_matrix_applied, (MatrixRow{}));
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{}));
     EXPECT_TRUE(messages.shown.empty());
 
     // The first bytes the switcher hears are those sent once the port is open.
-    ASSERT_TRUE(state.m_comm.open_port(line->slave_path(), 115200));
+    ASSERT_TRUE(links.serial.port().open_port(line->slave_path(), 115200));
     click("one_to_one_button");
     ASSERT_TRUE(log_reaches(1));
     EXPECT_EQ(simulator.log()->size(), 1u);
@@ -103,7 +103,7 @@ TEST_F(MatrixPageOnALine, AReadBackReplyWithAnotherCommandLeavesTheStatusRowAlon
     ASSERT_NE(choose_device(), nullptr);
     ASSERT_TRUE(log_reaches(1));
     EXPECT_EQ(row("status"), grey_row());
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{}));
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{}));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include "controls/dialog_units.h"
 #include "controls/group_box.h"
 #include "multiview/color_page.h"
-#include "protocol/multiview_record.h"
 #include "multiview_page_support.h"
+#include "protocol/multiview_record.h"
 #include "support/sim_faults.h"
 
 namespace kv::ui {
@@ -25,13 +25,6 @@ sim::MultiviewerDevice four_windows() {
     unit.umd_text_color = unit.umd_back_color = unit.resolution_text_color =
         unit.resolution_back_color = sim::MultiviewerDevice::filled(7);
     return unit;
-}
-
-std::array<std::uint8_t, 16> record_colours(const MainState& state, std::size_t at) {
-    std::array<std::uint8_t, 16> colours{};
-    std::copy_n(state.m_all_16_view_page_data.begin() + static_cast<std::ptrdiff_t>(at), 16,
-                colours.begin());
-    return colours;
 }
 
 QStringList items(QComboBox* list) {
@@ -100,7 +93,7 @@ TEST_F(MultiviewColorPage, AWindowsChannelThenAColourSendsItForThatWindowAlone) 
 
     pick(list("source_channel_list"), "CH_4");
     EXPECT_EQ(requests(), std::vector<std::string>{kSerialReadBack}) << "a channel sends nothing";
-    EXPECT_EQ(state.m_all_16_view_page_data[mv::ventalis_umd_color_channel], 4);
+    EXPECT_EQ(listed_unit().umd_color_channel, 4);
 
     pick(list("umd_text_color_list"), "Red");
 
@@ -111,9 +104,9 @@ TEST_F(MultiviewColorPage, AWindowsChannelThenAColourSendsItForThatWindowAlone) 
             kSerialReadBack, "A5 6C 16 00 00 00 00 00 00 00 00 00 00 00 00 00 3B 04 02 68 01 AE"}));
     std::array<std::uint8_t, 16> expected = sim::MultiviewerDevice::filled(7);
     expected[3] = 2;
-    EXPECT_EQ(record_colours(state, mv::ventalis_umd_text_color), expected);
+    EXPECT_EQ(test::window_fields(listed_unit(), &WindowState::umd_text_color), expected);
     EXPECT_EQ(unit->multiviewer()->umd_text_color, expected);
-    EXPECT_EQ(record_colours(state, mv::ventalis_umd_back_color),
+    EXPECT_EQ(test::window_fields(listed_unit(), &WindowState::umd_back_color),
               sim::MultiviewerDevice::filled(7));
     EXPECT_EQ(list("umd_text_color_list")->currentText(), "Red");
 }
@@ -134,12 +127,12 @@ TEST_F(MultiviewColorPage, AllChannelAndYellowBackgroundRecoloursEveryUmdBox) {
               (std::vector<std::string>{
                   kNetworkReadBack,
                   "A5 6C 16 00 A1 01 01 00 00 00 00 00 00 00 00 00 3C 00 06 0C 02 AE"}));
-    EXPECT_EQ(record_colours(state, mv::ventalis_umd_back_color),
+    EXPECT_EQ(test::window_fields(listed_unit(), &WindowState::umd_back_color),
               sim::MultiviewerDevice::filled(6));
     EXPECT_EQ(unit->multiviewer()->umd_back_color, sim::MultiviewerDevice::filled(6));
     for (int k = 1; k <= 4; ++k)
         EXPECT_EQ(preview_pixel(umd_box_centre(k)), QColor(255, 255, 0)) << "window " << k;
-    EXPECT_EQ(record_colours(state, mv::ventalis_umd_text_color),
+    EXPECT_EQ(test::window_fields(listed_unit(), &WindowState::umd_text_color),
               sim::MultiviewerDevice::filled(7));
 }
 
@@ -157,13 +150,13 @@ TEST_F(MultiviewColorPage, TheResolutionColoursFollowWindowChannelNotSourceChann
               (std::vector<std::string>{
                   "A5 6C 16 00 00 00 00 00 00 00 00 00 00 00 00 00 3D 00 04 68 01 AE",
                   "A5 6C 16 00 00 00 00 00 00 00 00 00 00 00 00 00 3E 00 01 66 01 AE"}));
-    EXPECT_EQ(record_colours(state, mv::ventalis_resolution_text_color),
+    EXPECT_EQ(test::window_fields(listed_unit(), &WindowState::resolution_text_color),
               sim::MultiviewerDevice::filled(4));
-    EXPECT_EQ(record_colours(state, mv::ventalis_resolution_back_color),
+    EXPECT_EQ(test::window_fields(listed_unit(), &WindowState::resolution_back_color),
               sim::MultiviewerDevice::filled(1));
     EXPECT_EQ(unit->multiviewer()->resolution_text_color, sim::MultiviewerDevice::filled(4));
     EXPECT_EQ(unit->multiviewer()->resolution_back_color, sim::MultiviewerDevice::filled(1));
-    EXPECT_EQ(record_colours(state, mv::ventalis_umd_text_color),
+    EXPECT_EQ(test::window_fields(listed_unit(), &WindowState::umd_text_color),
               sim::MultiviewerDevice::filled(7));
     for (int k = 1; k <= 4; ++k)
         EXPECT_EQ(preview_pixel(resolution_box_centre(k)), QColor(0, 0, 255)) << "window " << k;
@@ -212,17 +205,17 @@ TEST_P(ColourChannelLists, FollowTheWindowCount) {
     auto unit = unit_on_network(start);
     if (n == 0)
         unit->set_faults(kv::test::silent());
-    state.m_cur_window_count = 0;
+    listed_unit().window_count = 0;
     ASSERT_NE(open_colour_page(), nullptr);
-    ASSERT_EQ(state.m_cur_window_count, n);
+    ASSERT_EQ(listed_unit().window_count, n);
 
     for (const char* name : {"source_channel_list", "window_channel_list"}) {
         EXPECT_EQ(items(list(name)), GetParam().entries) << name;
         EXPECT_EQ(list(name)->currentText(), GetParam().shown) << name;
     }
     const int stored = GetParam().shown == "All Channel" ? 0 : 1;
-    EXPECT_EQ(state.m_all_16_view_page_data[mv::ventalis_umd_color_channel], stored);
-    EXPECT_EQ(state.m_all_16_view_page_data[mv::ventalis_resolution_color_window], stored);
+    EXPECT_EQ(listed_unit().umd_color_channel, stored);
+    EXPECT_EQ(listed_unit().resolution_color_window, stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ColourChannelLists,
@@ -255,19 +248,19 @@ TEST_F(MultiviewColorPage, TheChannelSurvivesThePageUntilTheLayoutDropsIt) {
     EXPECT_EQ(items(list("source_channel_list")), all_and_windows(1));
     EXPECT_EQ(list("source_channel_list")->currentText(), "All Channel");
     EXPECT_EQ(list("window_channel_list")->currentText(), "All Channel");
-    EXPECT_EQ(state.m_all_16_view_page_data[mv::ventalis_umd_color_channel], 0);
-    EXPECT_EQ(state.m_all_16_view_page_data[mv::ventalis_resolution_color_window], 0);
+    EXPECT_EQ(listed_unit().umd_color_channel, 0);
+    EXPECT_EQ(listed_unit().resolution_color_window, 0);
 }
 
 TEST_F(MultiviewColorPage, WithThePortClosedAColourChoiceChangesNothing) {
     auto unit = unit_on_line(four_windows());
     ASSERT_NE(open_colour_page(), nullptr);
     pick(list("source_channel_list"), "All Channel");
-    const MultiviewRecord before = state.m_all_16_view_page_data;
-    const auto umd_rgb = state.m_preview_umd_rgb;
-    const auto resolution_rgb = state.m_preview_resolution_rgb;
+    const MultiviewUnit before = listed_unit();
+    const auto umd_rgb = state.multiview_page.m_preview_umd_rgb;
+    const auto resolution_rgb = state.multiview_page.m_preview_resolution_rgb;
     const QImage preview_before = frame()->grab(CClass_16view_dlg::kPreviewArea).toImage();
-    state.m_comm.close_port(500);
+    links.serial.port().close_port(500);
 
     for (const char* name : {"umd_text_color_list", "umd_back_color_list",
                              "resolution_text_color_list", "resolution_back_color_list"}) {
@@ -275,9 +268,9 @@ TEST_F(MultiviewColorPage, WithThePortClosedAColourChoiceChangesNothing) {
         EXPECT_EQ(list(name)->currentText(), "White") << name << " shows the stored colour";
     }
 
-    EXPECT_EQ(state.m_all_16_view_page_data, before);
-    EXPECT_EQ(state.m_preview_umd_rgb, umd_rgb);
-    EXPECT_EQ(state.m_preview_resolution_rgb, resolution_rgb);
+    EXPECT_EQ(listed_unit(), before);
+    EXPECT_EQ(state.multiview_page.m_preview_umd_rgb, umd_rgb);
+    EXPECT_EQ(state.multiview_page.m_preview_resolution_rgb, resolution_rgb);
     EXPECT_EQ(frame()->grab(CClass_16view_dlg::kPreviewArea).toImage(), preview_before);
     EXPECT_EQ(requests(), std::vector<std::string>{kSerialReadBack});
     EXPECT_TRUE(messages.shown.empty());

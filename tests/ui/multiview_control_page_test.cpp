@@ -73,8 +73,8 @@ TEST_F(MultiviewControlPage, ALayoutButtonSendsTheLayoutThenChangesThePageAndPre
     EXPECT_EQ(last_request(), "A5 6C 15 00 00 00 00 00 00 00 00 00 00 00 00 00 33 08 61 01 AE");
     EXPECT_EQ(layout_pictures(), layouts_with(4));
     EXPECT_EQ(enabled_windows(), 8);
-    EXPECT_EQ(state.m_cur_window_count, 8);
-    EXPECT_EQ(state.m_all_16_view_page_data[0], 3);
+    EXPECT_EQ(listed_unit().window_count, 8);
+    EXPECT_EQ(listed_unit().layout, 3);
     // Eight windows leave the canvas's top band empty.
     EXPECT_EQ(preview_pixel(frame(), 360, 60), kCanvasGrey);
     EXPECT_EQ(unit->multiviewer()->window_count, 8);
@@ -102,8 +102,8 @@ TEST_F(MultiviewControlPage, ChoosingASourceSendsItForThatWindow) {
 
     ASSERT_TRUE(log_reaches(2));
     EXPECT_EQ(last_request(), "A5 6C 16 00 00 00 00 00 00 00 00 00 00 00 00 00 34 03 04 62 01 AE");
-    EXPECT_EQ(state.m_window_source[3], 3);
-    EXPECT_EQ(state.m_cur_window_index, 4);
+    EXPECT_EQ(listed_unit().windows[3].source, 3);
+    EXPECT_EQ(state.multiview_page.m_cur_window_index, 4);
     EXPECT_EQ(unit->multiviewer()->window_source[3], 3);
 
     // Every entry the arrow keys pass is a choice, and each is sent.
@@ -111,7 +111,7 @@ TEST_F(MultiviewControlPage, ChoosingASourceSendsItForThatWindow) {
     choose(child<QComboBox>("source_list_2"), 2);
     ASSERT_TRUE(log_reaches(6));
     EXPECT_EQ(last_request(), "A5 6C 16 00 00 00 00 00 00 00 00 00 00 00 00 00 34 03 02 60 01 AE");
-    EXPECT_EQ(state.m_window_source[1], 3);
+    EXPECT_EQ(listed_unit().windows[1].source, 3);
 }
 
 TEST_F(MultiviewControlPage, TheHighlightedLayoutAndTheCurrentTabSendNothing) {
@@ -140,8 +140,8 @@ TEST_F(MultiviewControlPage, WithTheUnitLockedLayoutButtonsChangeNothing) {
 
     EXPECT_EQ(layout_pictures(), layouts_with(5));
     EXPECT_EQ(enabled_windows(), 9);
-    EXPECT_EQ(state.m_cur_window_count, 9) << "a refused click changes nothing";
-    EXPECT_EQ(state.m_all_16_view_page_data[0], 4);
+    EXPECT_EQ(listed_unit().window_count, 9) << "a refused click changes nothing";
+    EXPECT_EQ(listed_unit().layout, 4);
     EXPECT_EQ(requests(), std::vector<std::string>{kSerialReadBack});
 }
 
@@ -169,21 +169,21 @@ TEST_F(MultiviewControlPage, SwitchingTabsAndBackReadsTheUnitAgain) {
 TEST_F(MultiviewControlPage, WithThePortClosedALayoutPressChangesNothing) {
     unit_on_line(nine_windows());
     ASSERT_NE(choose_device(), nullptr);
-    const auto preview_before = state.m_preview_window;
-    state.m_comm.close_port(500);
+    const auto preview_before = state.multiview_page.m_preview_window;
+    links.serial.port().close_port(500);
 
     click_layout(1);
     choose(child<QComboBox>("source_list_1"), 5);
 
     EXPECT_EQ(layout_pictures(), layouts_with(5));
     EXPECT_EQ(enabled_windows(), 9);
-    EXPECT_EQ(state.m_cur_window_count, 9);
-    EXPECT_EQ(state.m_all_16_view_page_data[0], 4);
-    EXPECT_EQ(state.m_preview_window[1].width, preview_before[1].width);
+    EXPECT_EQ(listed_unit().window_count, 9);
+    EXPECT_EQ(listed_unit().layout, 4);
+    EXPECT_EQ(state.multiview_page.m_preview_window[1].width, preview_before[1].width);
     EXPECT_EQ(preview_pixel(frame(), 360, 60), kInnerFill);
     // The list the operator touched shows the unit's source again.
     EXPECT_EQ(child<QComboBox>("source_list_1")->currentText(), "SDI 3");
-    EXPECT_EQ(state.m_window_source[0], 3);
+    EXPECT_EQ(listed_unit().windows[0].source, 3);
     EXPECT_EQ(requests(), std::vector<std::string>{kSerialReadBack});
 }
 
@@ -198,8 +198,8 @@ TEST_F(MultiviewControlPage, AReplyArrivingInPiecesIsAppliedOnceComplete) {
 TEST_F(MultiviewControlPage, WithoutAReplyThePageShowsWhatWasHeldBefore) {
     auto unit = unit_on_network(nine_windows());
     unit->set_faults(kv::test::silent());
-    state.m_window_source[0] = 7;
-    state.m_cur_window_count = 4;
+    listed_unit().windows[0].source = 7;
+    listed_unit().window_count = 4;
     ASSERT_NE(choose_device(), nullptr);
     // The record is cleared when a page opens: layout index 0, one window's button.
     EXPECT_EQ(layout_pictures(), layouts_with(1));

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,12 +16,23 @@
 #include "multiview/multiview_page.h"
 #include "search_support.h"
 #include "sim/multiviewer_device.h"
+#include "state/multiview_unit.h"
 #include "support/hex.h"
 
 namespace kv::ui::test {
 
 // The fill inside a preview window.
 inline const QColor kInnerFill(55, 55, 55);
+
+// One field of the 16 windows, window 1 first.
+template <typename Field>
+std::array<Field, mv::kWindows> window_fields(const MultiviewUnit& unit,
+                                              Field WindowState::*field) {
+    std::array<Field, mv::kWindows> all{};
+    for (std::size_t k = 0; k < all.size(); ++k)
+        all[k] = unit.windows[k].*field;
+    return all;
+}
 
 // The main window with the simulator as the multiviewer, and the multiviewer
 // page as an operator reaches it: the device chosen in the list opens it.
@@ -45,6 +58,16 @@ public:
         state.m_found_count = 1;
         device_list()->addItem("MULTIVIEW");
         return d;
+    }
+
+    // The session of the unit the list's first entry names, whether the operator
+    // has chosen it yet or not: what the panel knows of that unit.
+    MultiviewUnit& listed_unit() {
+        const std::int8_t chosen = state.m_device_index;
+        state.m_device_index = 0;
+        DeviceSession& unit = session();
+        state.m_device_index = chosen;
+        return unit.multiviewer;
     }
 
     // The operator picks the first (only) entry of the device list.

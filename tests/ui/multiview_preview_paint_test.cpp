@@ -13,13 +13,13 @@
 #include <functional>
 #include <vector>
 
-#include "protocol/multiview_record.h"
 #include "multiview/preview.h"
 #include "multiview/preview_painter.h"
+#include "protocol/multiview_record.h"
 
 namespace {
 
-using kv::MainState;
+using kv::MultiviewPageState;
 using kv::PreviewRect;
 using kv::PreviewWindow;
 namespace mv = kv::mv;
@@ -40,15 +40,16 @@ struct Flags {
     bool resolution = false;
 };
 
-// A state whose preview members were filled the way the layout page fills them.
+// A page state whose preview members were filled the way the layout page fills
+// them from the unit's state.
 struct PreviewState {
-    MainState state;
+    kv::MultiviewUnit unit;
+    MultiviewPageState state;
 
     explicit PreviewState(int layout, Flags flags = {}) {
-        auto& record = state.m_all_16_view_page_data;
-        record[mv::ventalis_mode_type] = static_cast<std::uint8_t>(layout);
+        unit.layout = static_cast<std::uint8_t>(layout);
         IgnoredScreen screen;
-        kv::refresh_preview_layout(state, screen);
+        kv::refresh_preview_layout(unit, state, screen);
         state.m_preview_meter_on = flags.meter ? 1 : 0;
         state.m_preview_umd_on = flags.umd ? 1 : 0;
         state.m_preview_resolution_on = flags.resolution ? 1 : 0;
@@ -56,14 +57,12 @@ struct PreviewState {
     }
 
     void set_umd_back(int window, int colour) {
-        state.m_all_16_view_page_data[mv::ventalis_umd_back_color +
-                                      static_cast<std::size_t>(window - 1)] =
+        unit.windows[static_cast<std::size_t>(window - 1)].umd_back_color =
             static_cast<std::uint8_t>(colour);
         refresh_boxes();
     }
     void set_resolution_back(int window, int colour) {
-        state.m_all_16_view_page_data[mv::ventalis_resolution_back_color +
-                                      static_cast<std::size_t>(window - 1)] =
+        unit.windows[static_cast<std::size_t>(window - 1)].resolution_back_color =
             static_cast<std::uint8_t>(colour);
         refresh_boxes();
     }
@@ -71,8 +70,8 @@ struct PreviewState {
     void refresh_boxes() {
         IgnoredScreen screen;
         kv::refresh_preview_meter(state, screen);
-        kv::refresh_preview_resolution(state, screen);
-        kv::refresh_preview_umd(state, screen);
+        kv::refresh_preview_resolution(unit, state, screen);
+        kv::refresh_preview_umd(unit, state, screen);
     }
 
     QImage draw() const { return kv::ui::draw_preview(state); }
@@ -186,21 +185,21 @@ TEST(PreviewPainter, WithEveryDisplayOffOnlyFramesAndNumbersAppear) {
 struct BoxCase {
     const char* name;
     std::function<void(Flags&)> switch_on;
-    std::function<PreviewRect(const MainState&, std::size_t)> box;
+    std::function<PreviewRect(const MultiviewPageState&, std::size_t)> box;
     QColor fill;
 };
 
 TEST(PreviewPainter, EachDisplayFillsItsOwnBoxesInEveryWindowOnlyWhenSwitchedOn) {
     const std::vector<BoxCase> cases = {
         {"meter", [](Flags& f) { f.meter = true; },
-         [](const MainState& s, std::size_t k) { return s.m_preview_meter[k]; }, kFrame},
+         [](const MultiviewPageState& s, std::size_t k) { return s.m_preview_meter[k]; }, kFrame},
         // VioletRed.
         {"UMD", [](Flags& f) { f.umd = true; },
-         [](const MainState& s, std::size_t k) { return s.m_preview_umd[k]; },
+         [](const MultiviewPageState& s, std::size_t k) { return s.m_preview_umd[k]; },
          QColor(219, 112, 147)},
         // LightGreen.
         {"resolution", [](Flags& f) { f.resolution = true; },
-         [](const MainState& s, std::size_t k) { return s.m_preview_resolution[k]; },
+         [](const MultiviewPageState& s, std::size_t k) { return s.m_preview_resolution[k]; },
          QColor(144, 238, 144)},
     };
     for (const BoxCase& c : cases) {

@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QLineEdit>
 
-#include "protocol/multiview_record.h"
 #include "multiview/settings_page.h"
 #include "multiview_page_support.h"
+#include "protocol/multiview_record.h"
 
 namespace kv::ui {
 namespace {
@@ -197,20 +197,20 @@ TEST_F(MultiviewSettingsPage, ChoicesAreSentAndThePageShowsThemWhenItComesBack) 
     choose(list("resolution_type_list"), 8);  // 1080p60 -> 720p50, each step a choice
     ASSERT_TRUE(log_reaches(9));
     EXPECT_EQ(last_request(), "A5 6C 16 00 A1 01 01 00 00 00 00 00 00 00 00 00 19 00 06 E9 01 AE");
-    EXPECT_EQ(state.m_all_16_view_page_data[mv::ventalis_resolution_type], 8);
+    EXPECT_EQ(listed_unit().resolution, 8);
     EXPECT_EQ(unit->multiviewer()->resolution_code, 6);
 
     choose(list("audio_source_list"), 15);  // CH_1 -> CH_16
     ASSERT_TRUE(log_reaches(24));
     EXPECT_EQ(last_request(), "A5 6C 15 00 A1 01 01 00 00 00 00 00 00 00 00 00 39 10 12 02 AE");
-    EXPECT_EQ(state.m_all_16_view_page_data[mv::ventalis_audio_source_channel], 16);
+    EXPECT_EQ(listed_unit().audio_source, 16);
 
     choose(list("resolution_enable_list"), 1);
     choose(list("audio_meter_list"), 0);
     choose(list("border_list"), 0);
     ASSERT_TRUE(log_reaches(27));
-    EXPECT_EQ(state.m_preview_resolution_on, 1);
-    EXPECT_EQ(state.m_preview_meter_on, 0);
+    EXPECT_EQ(state.multiview_page.m_preview_resolution_on, 1);
+    EXPECT_EQ(state.multiview_page.m_preview_meter_on, 0);
     const sim::MultiviewerDevice now = *unit->multiviewer();
     EXPECT_EQ((std::array{now.resolution_enable, now.audio_meter_enable, now.audio_source,
                           now.border_enable}),
@@ -233,7 +233,7 @@ TEST_F(MultiviewSettingsPage, SetDefaultSendsAndShowsTheDefaultsInTheListsAndThe
     ASSERT_TRUE(log_reaches(2));
     EXPECT_EQ(last_request(), kSetDefaultFrame);
     EXPECT_EQ(shown_lists(), (QStringList{"ON", "CH_1", "OFF", "1080p60", "ON", "OFF"}));
-    EXPECT_EQ(state.m_cur_window_count, 16);
+    EXPECT_EQ(listed_unit().window_count, 16);
     EXPECT_EQ(unit->multiviewer()->window_count, 16);
     // Window 1 of 16 is (0, 0, 180 x 120): its meter bar, its red UMD box, and
     // no resolution box; window 2 starts at x 180.
@@ -250,18 +250,18 @@ TEST_F(MultiviewSettingsPage, WithThePortClosedNothingIsSentAndThePageStaysAsItW
     ASSERT_NE(open_settings(), nullptr);
     const QStringList before = shown_lists();
     ASSERT_EQ(before, (QStringList{"OFF", "CH_9", "ON", "720p50", "OFF", "OFF"}));
-    const MultiviewRecord record = state.m_all_16_view_page_data;
+    const MultiviewUnit record = listed_unit();
     const QImage preview = preview_of(frame());
-    state.m_comm.close_port(500);
+    links.serial.port().close_port(500);
 
     choose(list("lock_list"), 1);
     choose(list("audio_meter_list"), 1);
     click("set_default_button");
 
     EXPECT_EQ(shown_lists(), before);
-    EXPECT_EQ(state.m_all_16_view_page_data, record);
-    EXPECT_EQ(state.m_cur_window_count, 4);
-    EXPECT_EQ(state.m_preview_meter_on, 0);
+    EXPECT_EQ(listed_unit(), record);
+    EXPECT_EQ(listed_unit().window_count, 4);
+    EXPECT_EQ(state.multiview_page.m_preview_meter_on, 0);
     EXPECT_EQ(preview_of(frame()), preview);
     EXPECT_EQ(requests(), std::vector<std::string>{kSerialReadBack});
 }
@@ -280,7 +280,7 @@ TEST(MultiviewSettingsFields, StartFromTheSelectedRecordsAddress) {
     rig.state.m_found_count = 1;
     rig.state.m_device_index = 0;
     NoPreview preview;
-    CClass_16view_set page(rig.state, rig.services, preview, nullptr);
+    CClass_16view_set page(rig.state, rig.sessions, preview, nullptr);
     QStringList texts;
     for (const char* name : {"ip_address_edit", "subnet_mask_edit", "gateway_edit"})
         texts << page.findChild<QLineEdit*>(name)->text();
@@ -295,7 +295,7 @@ TEST_F(MultiviewSettingsPage, SetIpGoesOverUdpToTheRecordsAddressEvenInSerialMod
     // The same unit on a serial line too, the port open, serial mode chosen.
     line = &simulator.add_pty(unit);
     ASSERT_TRUE(simulator.start());
-    ASSERT_TRUE(state.m_comm.open_port(line->slave_path(), 115200));
+    ASSERT_TRUE(links.serial.port().open_port(line->slave_path(), 115200));
     state.m_eState = kModeSerial;
 
     type_fields("192.168.1.20", "255.255.0.0", "192.168.1.1");

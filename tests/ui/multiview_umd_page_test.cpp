@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "protocol/multiview_record.h"
 #include "multiview/umd_page.h"
 #include "multiview_page_support.h"
+#include "protocol/multiview_record.h"
 #include "support/recorders.h"
 
 namespace kv::ui {
@@ -80,7 +80,7 @@ TEST_F(MultiviewUmdPage, EnterInABoxSendsItsTextForThatWindow) {
     ASSERT_TRUE(log_reaches(2));
     EXPECT_EQ(requests(), (std::vector<std::string>{kSerialReadBack, kCam1Window16}));
     EXPECT_EQ(unit->multiviewer()->umd_text[15], u"CAM1");
-    EXPECT_EQ(state.m_umd_string[15], u"CAM1");
+    EXPECT_EQ(listed_unit().windows[15].umd_text, u"CAM1");
     EXPECT_EQ(page()->umd_string_index(), 15);
     EXPECT_EQ(box(16)->text(), "CAM1");
 }
@@ -117,7 +117,7 @@ TEST_P(MultiviewUmdRoundTrip, ShowsTheUnitsTextAndSendsItWhole) {
     EXPECT_EQ(last_request(), row.frame);
     EXPECT_EQ(last_request().size(), (28 + 2 * row.text.size()) * 3 - 1) << "bytes as hex";
     EXPECT_EQ(unit->multiviewer()->umd_text[i], row.text);
-    EXPECT_EQ(state.m_umd_string[i], row.text);
+    EXPECT_EQ(listed_unit().windows[i].umd_text, row.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -254,7 +254,7 @@ TEST_F(MultiviewUmdPage, EnterOutsideTheBoxesSendsNothingAndChangesNoText) {
     ASSERT_EQ(page()->umd_string_index(), 0);
     type_over(box(4), "TYPED");
     const QStringList texts = box_texts();
-    const auto held = state.m_umd_string;
+    const auto held = test::window_fields(listed_unit(), &WindowState::umd_text);
 
     display_list()->setFocus();
     QTest::keyClick(display_list(), Qt::Key_Return);
@@ -265,7 +265,7 @@ TEST_F(MultiviewUmdPage, EnterOutsideTheBoxesSendsNothingAndChangesNoText) {
 
     EXPECT_EQ(page()->umd_string_index(), -1);
     EXPECT_EQ(box_texts(), texts);
-    EXPECT_EQ(state.m_umd_string, held);
+    EXPECT_EQ(test::window_fields(listed_unit(), &WindowState::umd_text), held);
     EXPECT_EQ(display_list()->currentIndex(), 1) << "the list kept its choice";
     // The next frame the unit sees is the one confirmed after them.
     QTest::keyClick(box(2), Qt::Key_Return);
@@ -288,7 +288,7 @@ TEST_F(MultiviewUmdPage, EscDoesNothingAndThePageStays) {
     EXPECT_TRUE(before->isVisible());
     EXPECT_EQ(frame()->current_tab(), CClass_16view_dlg::kUmdTab);
     EXPECT_EQ(box(7)->text(), "TYPED");
-    EXPECT_EQ(state.m_umd_string[6], u"SDI 7");
+    EXPECT_EQ(listed_unit().windows[6].umd_text, u"SDI 7");
     EXPECT_EQ(page()->umd_string_index(), -1);
     EXPECT_EQ(requests(), std::vector<std::string>{kSerialReadBack});
 }
@@ -311,7 +311,7 @@ TEST_F(MultiviewUmdPage, EscWritesTheEscLineOnceAndEnterInABoxNone) {
     ASSERT_TRUE(log_reaches(2));
     const std::vector<std::string> lines = traces.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), esc_line), 0);
-    EXPECT_EQ(state.m_umd_string[2], u"CAM3");
+    EXPECT_EQ(listed_unit().windows[2].umd_text, u"CAM3");
 }
 
 // The operator's key goes to the focused box through the main window and the
@@ -367,8 +367,8 @@ TEST_F(MultiviewUmdPage, UmdOnSendsTheSwitchAndDrawsThePreviewsUmdBoxes) {
     ASSERT_TRUE(log_reaches(2));
     EXPECT_EQ(last_request(), kUmdOn);
     EXPECT_EQ(display_list()->currentText(), "UMD ON");
-    EXPECT_EQ(state.m_preview_umd_on, 1);
-    EXPECT_EQ(state.m_all_16_view_page_data[mv::ventalis_umd_enable], 1);
+    EXPECT_EQ(state.multiview_page.m_preview_umd_on, 1);
+    EXPECT_EQ(listed_unit().umd_display, 1);
     EXPECT_EQ(unit->multiviewer()->umd_enable, 1);
     EXPECT_EQ(preview_pixel(frame(), kWindow1Umd), kRed);
 
@@ -376,29 +376,29 @@ TEST_F(MultiviewUmdPage, UmdOnSendsTheSwitchAndDrawsThePreviewsUmdBoxes) {
 
     ASSERT_TRUE(log_reaches(3));
     EXPECT_EQ(last_request(), kUmdOff);
-    EXPECT_EQ(state.m_preview_umd_on, 0);
+    EXPECT_EQ(state.multiview_page.m_preview_umd_on, 0);
     EXPECT_EQ(preview_pixel(frame(), kWindow1Umd), kInnerFill);
 }
 
 TEST_F(MultiviewUmdPage, WithThePortClosedNothingChanges) {
     auto unit = open_page(umd_off_red_boxes());
-    const auto boxes_before = state.m_preview_umd;
-    state.m_comm.close_port(500);
+    const auto boxes_before = state.multiview_page.m_preview_umd;
+    links.serial.port().close_port(500);
 
     choose(display_list(), 1);
     type_over(box(1), "NEW");
     QTest::keyClick(box(1), Qt::Key_Return);
 
     EXPECT_EQ(display_list()->currentText(), "UMD OFF") << "the list shows the old choice";
-    EXPECT_EQ(state.m_preview_umd_on, 0);
-    EXPECT_EQ(state.m_all_16_view_page_data[mv::ventalis_umd_enable], 0);
+    EXPECT_EQ(state.multiview_page.m_preview_umd_on, 0);
+    EXPECT_EQ(listed_unit().umd_display, 0);
     for (std::size_t k = 0; k < 16; ++k) {
-        EXPECT_EQ(state.m_preview_umd[k].left, boxes_before[k].left) << k;
-        EXPECT_EQ(state.m_preview_umd[k].width, boxes_before[k].width) << k;
+        EXPECT_EQ(state.multiview_page.m_preview_umd[k].left, boxes_before[k].left) << k;
+        EXPECT_EQ(state.multiview_page.m_preview_umd[k].width, boxes_before[k].width) << k;
     }
     EXPECT_EQ(preview_pixel(frame(), kWindow1Umd), kInnerFill);
     EXPECT_EQ(box(1)->text(), "NEW") << "the box keeps what the operator typed";
-    EXPECT_EQ(state.m_umd_string[0], u"SDI 1");
+    EXPECT_EQ(listed_unit().windows[0].umd_text, u"SDI 1");
     EXPECT_EQ(requests(), std::vector<std::string>{kSerialReadBack});
     EXPECT_EQ(unit->multiviewer()->umd_enable, 0);
 }
