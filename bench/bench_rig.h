@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "app/main_state.h"
-#include "ports/services.h"
+#include "app/selected_session.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
 #include "ports/clock.h"
+#include "ports/services.h"
+#include "session/device_session.h"
+#include "session/links.h"
 
 namespace kv::bench {
 
@@ -41,13 +44,20 @@ struct Rig {
         services.clock = &clock;
         services.messages = &messages;
         services.udp.broadcast_address = kLoopback;
-        state.m_comm.set_port(std::make_unique<QtSerialPort>());
+        links.serial.port().set_port(std::make_unique<QtSerialPort>());
     }
+
+    // The session of the device the list selects (one on no link's device
+    // otherwise), made on first use.
+    DeviceSession& session() { return page_session(state, sessions); }
+
     QtDatagramSocketFactory sockets;
     NoLocalBroadcasts network;
     SteadyClock clock;
     QuietMessages messages;
     Services services;
+    Links links{services};
+    DeviceSessions sessions{links};
     MainState state;
 };
 

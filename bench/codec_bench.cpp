@@ -5,11 +5,11 @@
 #include <numeric>
 #include <random>
 
-#include "app/main_state.h"
-#include "protocol/multiview_codec.h"
 #include "multiview/multiview_state.h"
 #include "protocol/frame.h"
+#include "protocol/multiview_codec.h"
 #include "sim/multiviewer_device.h"
+#include "state/multiview_unit.h"
 #include "support/trace.h"
 
 // The protocol's byte work against plain loops over the same bytes, measured
@@ -90,11 +90,11 @@ Bytes all_data_reply() {
 
 void BM_ApplyAllDataReply(benchmark::State& state) {
     const Bytes reply = all_data_reply();
-    kv::MainState record;
+    kv::MultiviewUnit unit;
     for (auto _ : state) {
         auto parsed = kv::parse_all_data_reply(reply.data(), reply.size());
-        kv::apply_all_16_view_reply(record, *parsed);
-        benchmark::DoNotOptimize(record.m_all_16_view_page_data.data());
+        kv::apply_all_16_view_reply(unit, *parsed);
+        benchmark::DoNotOptimize(unit);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
     state.counters["reply_bytes"] = static_cast<double>(reply.size());

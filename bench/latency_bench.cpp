@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "bench_rig.h"
-#include "matrix/matrix_view.h"
 #include "matrix/route_read_back.h"
 #include "multiview/multiview_read_back.h"
 #include "sim/matrix_device.h"
@@ -29,15 +28,6 @@ using test::PtyPair;
 using test::RawUdp;
 
 constexpr int kRounds = 40;
-
-class NoPictures final : public MatrixView {
-public:
-    void show_input_key(int, bool) override {}
-    void show_output_key(int, bool) override {}
-    void show_status_key(int, int) override {}
-    void show_function_button(int, bool) override {}
-    void show_lock(bool) override {}
-};
 
 Bytes route_reply(sim::Link link) {
     return sim::build_route_reply(sim::MatrixDevice{}, link);
@@ -152,7 +142,7 @@ double pty_applied_us(const Bytes& reply, const std::function<bool(bench::Rig&)>
     rig.state.m_device_list_source = DeviceListSource::Serial;
     rig.state.m_found_count = 1;
     rig.state.m_device_index = 0;
-    if (!rig.state.m_comm.open_port(line.slave_path(), 115200))
+    if (!rig.links.serial.port().open_port(line.slave_path(), 115200))
         return 0;
     std::atomic<std::int64_t> sent_at{0};
     std::atomic<bool> stop{false};
@@ -187,15 +177,13 @@ void row(const char* what, double applied_us, double bare_us) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     set_trace_sink([](std::string_view) {});
-    NoPictures view;
-    const auto routes = [&view](bench::Rig& rig) {
-        return read_routes(rig.state, rig.services, view);
+    const auto routes = [](bench::Rig& rig) {
+        return read_routes(rig.session()) == AskOutcome::Taken;
     };
-    const auto all_net = [](bench::Rig& rig) {
-        return get_all_16_view_data_net(rig.state, rig.services);
-    };
-    const auto all_com = [](bench::Rig& rig) {
-        return get_all_16_view_data_com(rig.state, rig.services);
+    // The multiviewer's read-back on the rig's link (network or serial, as the
+    // round sets the connection mode).
+    const auto all_data = [](bench::Rig& rig) {
+        return read_back_multiview(rig.session()) == AskOutcome::Taken;
     };
 
     // At once: the reply lands during the pause the panel keeps after each
@@ -208,10 +196,10 @@ int main(int argc, char** argv) {
         row("UDP route read-back",
             udp_applied_us(route_reply(sim::Link::network), routes, 0x82, delay), udp_bare);
         row("UDP get-all-data",
-            udp_applied_us(all_data_reply(sim::Link::network), all_net, 0xA1, delay), udp_bare);
+            udp_applied_us(all_data_reply(sim::Link::network), all_data, 0xA1, delay), udp_bare);
         row("pty route read-back", pty_applied_us(route_reply(sim::Link::serial), routes, delay),
             pty_bare);
-        row("pty get-all-data", pty_applied_us(all_data_reply(sim::Link::serial), all_com, delay),
+        row("pty get-all-data", pty_applied_us(all_data_reply(sim::Link::serial), all_data, delay),
             pty_bare);
     }
     return 0;

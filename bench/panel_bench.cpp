@@ -14,12 +14,14 @@
 #include "app/main_state.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
-#include "ports/services.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
 #include "ports/clock.h"
+#include "ports/services.h"
+#include "session/device_session.h"
+#include "session/links.h"
 #include "support/trace.h"
 
 // Whole-process figures of the panel for scripts/bench-panel.sh, beside the
@@ -134,14 +136,16 @@ int main(int argc, char** argv) {
         }
     }
     kv::MainState state;
-    state.m_comm.set_port(std::make_unique<kv::QtSerialPort>());
-    kv::ui::CVENTALISDlg window(state, services);
+    kv::Links links(services);
+    links.serial.port().set_port(std::make_unique<kv::QtSerialPort>());
+    kv::DeviceSessions sessions(links);
+    kv::ui::CVENTALISDlg window(state, services, sessions);
     // Where the launch time goes, for whoever wants to make it shorter.
     std::printf("application %.1f ms, window built %.1f ms\n", application_ms, since_launch_ms());
     auto multiviewer = [&] { return qobject_cast<kv::ui::CClass_16view_dlg*>(window.page()); };
     auto open_multiviewer = [&] {
         state.m_eState = kv::kModeSerial;
-        state.m_comm.open_port(demo.serial_line(), 115200);
+        links.serial.port().open_port(demo.serial_line(), 115200);
         window.on_scan();
         return multiviewer() != nullptr;
     };

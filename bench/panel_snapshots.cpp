@@ -12,11 +12,13 @@
 #include "app/main_state.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
-#include "ports/services.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
 #include "multiview/multiview_page.h"
 #include "ports/clock.h"
+#include "ports/services.h"
+#include "session/device_session.h"
+#include "session/links.h"
 #include "support/trace.h"
 
 // Pictures of everything the operator sees, for comparing two builds pixel for
@@ -91,8 +93,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     kv::MainState state;
-    state.m_comm.set_port(std::make_unique<kv::QtSerialPort>());
-    kv::ui::CVENTALISDlg window(state, services);
+    kv::Links links(services);
+    links.serial.port().set_port(std::make_unique<kv::QtSerialPort>());
+    kv::DeviceSessions sessions(links);
+    kv::ui::CVENTALISDlg window(state, services, sessions);
     window.show();
     snapshot(&window, "main");
 
@@ -100,7 +104,7 @@ int main(int argc, char** argv) {
     snapshot(&window, "matrix");
 
     state.m_eState = kv::kModeSerial;
-    state.m_comm.open_port(demo.serial_line(), 115200);
+    links.serial.port().open_port(demo.serial_line(), 115200);
     window.on_scan();
     auto* unit = qobject_cast<kv::ui::CClass_16view_dlg*>(window.page());
     if (unit == nullptr) {

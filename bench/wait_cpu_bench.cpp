@@ -1,8 +1,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "bench_rig.h"
 #include "app/device_search.h"
+#include "bench_rig.h"
 #include "multiview/multiview_read_back.h"
 #include "support/pty_pair.h"
 #include "support/trace.h"
@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
     search_rig.services.udp.local_port = bench::free_udp_port();
     search_rig.services.udp.device_port = bench::free_udp_port();  // nobody there
     NoView view;
-    const Cost search =
-        measure([&] { network_search(search_rig.state, search_rig.services, view); });
+    const Cost search = measure([&] { network_search(search_rig.state, search_rig.links, view); });
 
     bench::Rig line_rig;
     test::PtyPair silent_unit;
@@ -72,12 +71,11 @@ int main(int argc, char** argv) {
     line_rig.state.m_found_count = 1;
     line_rig.state.m_device_index = 0;
     if (!silent_unit.valid() ||
-        !line_rig.state.m_comm.open_port(silent_unit.slave_path(), 115200)) {
+        !line_rig.links.serial.port().open_port(silent_unit.slave_path(), 115200)) {
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
-    const Cost read_back =
-        measure([&] { get_all_16_view_data_com(line_rig.state, line_rig.services); });
+    const Cost read_back = measure([&] { read_back_multiview(line_rig.session()); });
 
     std::printf("%-32s wall %8.1f ms  cpu %7.2f ms  %6.3f %% of a core\n", "spin (reference)",
                 spin.wall_ms, spin.cpu_ms, spin.core_percent());

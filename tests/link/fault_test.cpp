@@ -9,13 +9,12 @@
 #include <functional>
 #include <thread>
 
-#include "core/matrix_support.h"
-#include "core/multiview_support.h"
 #include "app/device_search.h"
-#include "matrix/matrix_commands.h"
-#include "protocol/matrix_texts.h"
+#include "core/multiview_support.h"
 #include "matrix/route_read_back.h"
+#include "matrix/switcher_commands.h"
 #include "multiview/multiview_read_back.h"
+#include "protocol/matrix_texts.h"
 #include "sim/hub.h"
 #include "sim/matrix_device.h"
 #include "sim/multiviewer_device.h"
@@ -61,22 +60,22 @@ TEST_F(Faults, APortHeldElsewhereStopsSearchAndCommandsUntilItIsFree) {
     ASSERT_TRUE(holder->bind(QHostAddress(QHostAddress::AnyIPv4), services.udp.local_port,
                              QAbstractSocket::DontShareAddress));
     test::RecordingSearchView view;
-    EXPECT_EQ(network_search(state, services, view), 0);
+    EXPECT_EQ(network_search(state, links, view), 0);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Create socket err");
 
     // A switcher listed before the port was taken gets nothing either.
     list_on_loopback(0x82, 1, /*selected=*/true);
     const std::string text = one_to_all_text(3);
-    EXPECT_FALSE(send_matrix_text(state, services, text));
+    EXPECT_FALSE(send_matrix_text(session(), text));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(simulator.log()->entries().size(), 0u);
-    EXPECT_FALSE(state.m_udpSockfd);
+    EXPECT_FALSE(links.udp.is_open());
 
     holder.reset();
-    EXPECT_EQ(network_search(state, services, view), 1);
+    EXPECT_EQ(network_search(state, links, view), 1);
     EXPECT_EQ(view.entries, std::vector<std::string>{"MATRIX1_127.0.0.1"});
-    EXPECT_TRUE(send_matrix_text(state, services, text));
+    EXPECT_TRUE(send_matrix_text(session(), text));
     ASSERT_TRUE(log_reaches(2));
     EXPECT_EQ(received(1), text);
     EXPECT_EQ(messages.shown.size(), 1u);
@@ -87,8 +86,8 @@ struct ReadBackCase {
     const char* name;
     Bytes reply;
     int bound_ms;
-    std::function<bool(MainState&, const Services&)> read;
-    std::function<bool(const MainState&)> applied;
+    std::function<bool(DeviceSession&)> read;
+    std::function<bool(const DeviceSession&)> applied;
 };
 
 sim::MatrixDevice switcher_routed() {
@@ -101,15 +100,12 @@ std::vector<ReadBackCase> read_back_cases() {
     return {
         {"matrix", sim::build_route_reply(switcher_routed(), sim::Link::serial),
          route_read_back_bound_ms(kModeSerial),
-         [](MainState& s, const Services& sv) {
-             test::RecordingMatrixView view;
-             return read_routes(s, sv, view);
-         },
-         [](const MainState& s) { return s.m_matrix_status == switcher_routed().routes; }},
+         [](DeviceSession& s) { return read_routes(s) == AskOutcome::Taken; },
+         [](const DeviceSession& s) { return s.switcher.routes == switcher_routed().routes; }},
         {"multiviewer", sim::build_all_data_reply(test::sample_multiviewer(), sim::Link::serial),
          multiview_read_back::kSerialBoundMs,
-         [](MainState& s, const Services& sv) { return get_all_16_view_data_com(s, sv); },
-         [](const MainState& s) { return s.m_umd_string[15] == u"演播室"; }},
+         [](DeviceSession& s) { return read_back_multiview(s) == AskOutcome::Taken; },
+         [](const DeviceSession& s) { return s.multiviewer.windows[15].umd_text == u"演播室"; }},
     };
 }
 
@@ -126,7 +122,7 @@ protected:
         state.m_device_index = 0;
     }
     ~SerialLoss() override {
-        state.m_comm.close_port(0);
+        links.serial.port().close_port(0);
         std::filesystem::remove_all(std::filesystem::path(link_).parent_path());
     }
 
@@ -145,7 +141,7 @@ TEST_P(SerialLoss, TheLineGoingAwayMidReplyEndsTheWaitQuietlyAndConnectOpensItAg
     auto first = std::make_unique<PtyPair>();
     ASSERT_TRUE(first->valid());
     plug(*first);
-    ASSERT_TRUE(state.m_comm.open_port(link_, 115200));
+    ASSERT_TRUE(links.serial.port().open_port(link_, 115200));
 
     std::thread device([&] {
         first->read_master(20, std::chrono::milliseconds(500));
@@ -156,15 +152,15 @@ TEST_P(SerialLoss, TheLineGoingAwayMidReplyEndsTheWaitQuietlyAndConnectOpensItAg
     });
     const auto start = Steady::now();
     const auto cpu_start = thread_cpu_ms();
-    EXPECT_FALSE(c.read(state, services));
+    EXPECT_FALSE(c.read(session()));
     const auto cpu = thread_cpu_ms() - cpu_start;
     const auto took = ms_since(start);
     device.join();
     std::printf("%s read-back after the loss: %lld ms, %lld ms CPU\n", c.name,
                 static_cast<long long>(took), static_cast<long long>(cpu));
 
-    EXPECT_FALSE(state.m_comm.is_open());
-    EXPECT_FALSE(c.applied(state));
+    EXPECT_FALSE(links.serial.port().is_open());
+    EXPECT_FALSE(c.applied(session()));
     EXPECT_LE(took, c.bound_ms + kLoadSlackMs);
     // A wait that spun on the dead port would burn most of the bound.
     EXPECT_LT(cpu, 300) << "waited " << took << " ms";
@@ -173,14 +169,14 @@ TEST_P(SerialLoss, TheLineGoingAwayMidReplyEndsTheWaitQuietlyAndConnectOpensItAg
     PtyPair second;
     ASSERT_TRUE(second.valid());
     plug(second);
-    ASSERT_TRUE(state.m_comm.open_port(link_, 115200));
+    ASSERT_TRUE(links.serial.port().open_port(link_, 115200));
     std::thread again([&] {
         second.read_master(20, std::chrono::milliseconds(500));
         second.write_master(c.reply);
     });
-    EXPECT_TRUE(c.read(state, services));
+    EXPECT_TRUE(c.read(session()));
     again.join();
-    EXPECT_TRUE(c.applied(state));
+    EXPECT_TRUE(c.applied(session()));
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadBacks, SerialLoss, testing::ValuesIn(read_back_cases()),
@@ -209,7 +205,7 @@ protected:
                     elsewhere.send(reply, request->second);
             }
         });
-        const bool taken = read_routes(state, services, view_);
+        const bool taken = read_routes(session()) == AskOutcome::Taken;
         far.join();
         return taken;
     }
@@ -220,7 +216,6 @@ protected:
         return sim::build_route_reply(device, sim::Link::network);
     }
 
-    test::RecordingMatrixView view_;
     std::unique_ptr<RawUdp> device_;
 };
 
@@ -228,26 +223,26 @@ TEST_F(PlayedSwitcher, ARepeatedReplyIsTakenOnceAndNeverForTheNextReadBack) {
     ASSERT_TRUE(device_->bound());
     const Bytes first = routes_reply({1, 1, 1, 1, 2, 2, 2, 2});
     EXPECT_TRUE(read_with({first, first, first}));
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{1, 1, 1, 1, 2, 2, 2, 2}));
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{1, 1, 1, 1, 2, 2, 2, 2}));
 
     EXPECT_TRUE(read_with({routes_reply({8, 7, 6, 5, 4, 3, 2, 1})}));
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{8, 7, 6, 5, 4, 3, 2, 1}));
 }
 
 TEST_F(PlayedSwitcher, AReplyFromAnotherAddressIsNotTakenAndTheBoundHolds) {
     ASSERT_TRUE(device_->bound());
-    state.m_matrix_status = {5, 5, 5, 5, 5, 5, 5, 5};
+    session().switcher.routes = {5, 5, 5, 5, 5, 5, 5, 5};
     const auto start = Steady::now();
     EXPECT_FALSE(read_with({routes_reply({1, 2, 3, 4, 5, 6, 7, 8})}, 0x7F000002u));
     const auto took = ms_since(start);
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{5, 5, 5, 5, 5, 5, 5, 5}));
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{5, 5, 5, 5, 5, 5, 5, 5}));
     EXPECT_GE(took, route_read_back_bound_ms(kModeNetwork) - 5);
     EXPECT_LE(took, route_read_back_bound_ms(kModeNetwork) + kLoadSlackMs);
 }
 
 TEST_F(PlayedSwitcher, ALateReplyIsLeftAndTheNextReadBackTakesItsOwn) {
     ASSERT_TRUE(device_->bound());
-    state.m_matrix_status = {5, 5, 5, 5, 5, 5, 5, 5};
+    session().switcher.routes = {5, 5, 5, 5, 5, 5, 5, 5};
     std::thread late([&] {
         auto request = device_->receive(3000);
         if (!request)
@@ -256,12 +251,12 @@ TEST_F(PlayedSwitcher, ALateReplyIsLeftAndTheNextReadBackTakesItsOwn) {
             std::chrono::milliseconds(route_read_back_bound_ms(kModeNetwork) + 300));
         device_->send(routes_reply({3, 3, 3, 3, 3, 3, 3, 3}), request->second);
     });
-    EXPECT_FALSE(read_routes(state, services, view_));
+    EXPECT_NE(read_routes(session()), AskOutcome::Taken);
     late.join();
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{5, 5, 5, 5, 5, 5, 5, 5}));
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{5, 5, 5, 5, 5, 5, 5, 5}));
 
     EXPECT_TRUE(read_with({routes_reply({6, 6, 6, 6, 6, 6, 6, 6})}));
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{6, 6, 6, 6, 6, 6, 6, 6}));
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{6, 6, 6, 6, 6, 6, 6, 6}));
 }
 
 }  // namespace

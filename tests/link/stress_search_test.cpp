@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "app/device_search.h"
-#include "protocol/discovery.h"
-#include "link/udp_link.h"
 #include "protocol/commands.h"
+#include "protocol/discovery.h"
+#include "session/device_discovery.h"
+#include "session/udp_port.h"
 #include "sim/frame_rules.h"
 #include "support/loopback_rig.h"
 #include "support/raw_udp.h"
@@ -149,7 +150,7 @@ protected:
 
     std::int64_t timed_search() {
         const auto start = Clock::now();
-        found_ = network_search(state, services, view_);
+        found_ = network_search(state, links, view_);
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     }
 

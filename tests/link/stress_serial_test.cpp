@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "app/page_read_back.h"
 #include "multiview/multiview_read_back.h"
 #include "sim/frame_rules.h"
 #include "sim/multiviewer_device.h"
@@ -86,13 +87,23 @@ protected:
         state.m_found_count = 1;
         state.m_device_index = 0;
     }
+
+    // The page's read-back on the line: the unit's session takes the reply,
+    // and the window's record hears that the read-back ended. True when a
+    // reply was applied.
+    bool read_back() {
+        const auto outcome = read_back_multiview(session());
+        if (outcome)
+            note_multiview_read_back(state, session(), *outcome, /*by_the_page=*/true);
+        return outcome == AskOutcome::Taken;
+    }
 };
 
 TEST_P(DirtySerialLine, TheCompleteReplyIsApplied) {
     PtyPair line;
     ASSERT_TRUE(line.valid());
-    ASSERT_TRUE(state.m_comm.open_port(line.slave_path(), 115200));
-    state.m_umd_string[0] = u"before";
+    ASSERT_TRUE(links.serial.port().open_port(line.slave_path(), 115200));
+    session().multiviewer.windows[0].umd_text = u"before";
 
     std::thread unit([&] {
         line.read_master(20, std::chrono::milliseconds(500));
@@ -101,12 +112,12 @@ TEST_P(DirtySerialLine, TheCompleteReplyIsApplied) {
             std::this_thread::sleep_for(std::chrono::milliseconds(GetParam().gap_ms));
         }
     });
-    const bool applied = get_all_16_view_data_com(state, services);
+    const bool applied = read_back();
     unit.join();
 
     EXPECT_TRUE(applied);
-    EXPECT_EQ(state.m_umd_string[0], u"CAM 1");
-    EXPECT_EQ(state.m_read_back_done, 1);
+    EXPECT_EQ(session().multiviewer.windows[0].umd_text, u"CAM 1");
+    EXPECT_EQ(state.multiview_page.m_read_back_done, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DirtySerialLine, testing::ValuesIn(dirty_lines()),
@@ -117,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, DirtySerialLine, testing::ValuesIn(dirty_lines()
 TEST_F(DirtySerialLine, HundredReadBacksInARowEachApplyTheirOwnReply) {
     PtyPair line;
     ASSERT_TRUE(line.valid());
-    ASSERT_TRUE(state.m_comm.open_port(line.slave_path(), 115200));
+    ASSERT_TRUE(links.serial.port().open_port(line.slave_path(), 115200));
     constexpr int kRounds = 100;
     std::thread unit([&] {
         for (int round = 0; round < kRounds; ++round) {
@@ -133,7 +144,7 @@ TEST_F(DirtySerialLine, HundredReadBacksInARowEachApplyTheirOwnReply) {
     for (int round = 0; round < kRounds; ++round) {
         const std::u16string text =
             u"R" + std::u16string(1, u'0' + round % 10) + std::u16string(1, u'0' + round / 10);
-        if (get_all_16_view_data_com(state, services) && state.m_umd_string[0] == text)
+        if (read_back() && session().multiviewer.windows[0].umd_text == text)
             ++applied_own;
         else
             ADD_FAILURE() << "round " << round;

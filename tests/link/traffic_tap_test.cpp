@@ -5,11 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "link/device_road.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
-#include "protocol/multiview_codec.h"
 #include "multiview/multiview_read_back.h"
+#include "protocol/multiview_codec.h"
 #include "support/hex.h"
 #include "support/loopback_rig.h"
 #include "support/pty_pair.h"
@@ -149,7 +148,7 @@ class TappedRig : public testing::Test, protected test::LoopbackRig {
 protected:
     TappedRig() {
         services.sockets = &tapped_sockets;
-        state.m_comm.set_port(
+        links.serial.port().set_port(
             std::make_unique<TappedSerialPort>(std::make_unique<QtSerialPort>(), tap));
         tap.set_recorder(&records);
     }
@@ -162,7 +161,7 @@ protected:
 TEST_F(TappedRig, TheReadBackOverTheNetworkShowsTheRequestAndTheUnitsReply) {
     device_on_loopback(sim::MultiviewerDevice{});
     list_on_loopback(0xA1, 1, /*selected=*/true);
-    ASSERT_TRUE(get_all_16_view_data_net(state, services));
+    ASSERT_EQ(read_back_multiview(session()), AskOutcome::Taken);
 
     const std::string unit = "127.0.0.1:" + std::to_string(services.udp.device_port);
     const auto lines = lines_of(records.all);
@@ -179,8 +178,8 @@ TEST_F(TappedRig, TheReadBackOverTheNetworkShowsTheRequestAndTheUnitsReply) {
 TEST_F(TappedRig, ASetCommandOverTheNetworkIsOneSentLine) {
     device_on_loopback(sim::MultiviewerDevice{});
     list_on_loopback(0xA1, 1, /*selected=*/true);
-    ASSERT_TRUE(send_frame_to_selected(
-        state, services, [](const FrameHeader& h) { return build_set_layout_frame(h, 9); }));
+    DeviceSession& unit = session();
+    ASSERT_TRUE(unit.send(build_set_layout_frame(unit.header(), 9)));
     ASSERT_TRUE(log_reaches(1));
     const auto lines = lines_of(records.all);
     ASSERT_EQ(lines.size(), 1u);
@@ -191,7 +190,7 @@ TEST_F(TappedRig, ASetCommandOverTheNetworkIsOneSentLine) {
 
 TEST_F(TappedRig, TheReadBackOverThePtyShowsTheRequestAndTheWholeReplyOnce) {
     device_on_line(sim::MultiviewerDevice{});
-    ASSERT_TRUE(get_all_16_view_data_com(state, services));
+    ASSERT_EQ(read_back_multiview(session()), AskOutcome::Taken);
 
     // The reply comes in several reads; the log shows it as one frame.
     std::size_t received_reads = 0;

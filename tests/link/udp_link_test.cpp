@@ -4,9 +4,12 @@
 
 #include <QUdpSocket>
 
+#include "app/main_state.h"
 #include "link/qt_udp_socket.h"
-#include "link/udp_link.h"
+#include "ports/services.h"
 #include "protocol/frame.h"
+#include "session/links.h"
+#include "session/udp_port.h"
 #include "support/recorders.h"
 #include "support/udp_ports.h"
 
@@ -106,6 +109,7 @@ protected:
     SteadyClock clock;
     RecordingMessages messages;
     Services services;
+    Links links{services};
     MainState state;
 };
 
@@ -113,11 +117,12 @@ const std::vector<std::uint8_t> kRequest = {
     0xA5, 0x6C, 0x14, 0x00, 0x82, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x52, 0x00, 0x00, 0xAE};
 
 TEST_F(UdpLinkTest, CommandWithoutASelectedDeviceAsksForOneAndSendsNothing) {
-    EXPECT_FALSE(send_to_device(state, services, kRequest.data(), kRequest.size(), 10));
+    EXPECT_FALSE(
+        links.udp.send_to_device(selected_device(state), kRequest.data(), kRequest.size(), 10));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Please choose a device");
     EXPECT_TRUE(messages.shown[0].is_error);
-    EXPECT_FALSE(state.m_udpSockfd);
+    EXPECT_FALSE(links.udp.is_open());
     EXPECT_FALSE(peer.next(100));
 }
 
@@ -126,8 +131,9 @@ TEST_F(UdpLinkTest, EachCommandOpensAndClosesItsOwnSocket) {
     for (std::uint8_t n : {1, 2}) {
         std::vector<std::uint8_t> bytes = kRequest;
         bytes[5] = n;
-        ASSERT_TRUE(send_to_device(state, services, bytes.data(), bytes.size(), 10));
-        EXPECT_FALSE(state.m_udpSockfd);
+        ASSERT_TRUE(
+            links.udp.send_to_device(selected_device(state), bytes.data(), bytes.size(), 10));
+        EXPECT_FALSE(links.udp.is_open());
         const auto got = peer.next();
         ASSERT_TRUE(got);
         EXPECT_EQ(got->bytes, bytes);
@@ -138,9 +144,10 @@ TEST_F(UdpLinkTest, EachCommandOpensAndClosesItsOwnSocket) {
 
 TEST_F(UdpLinkTest, LeadingZerosInTheRecordAreDecimal) {
     select("127.000.000.001");
-    ASSERT_TRUE(send_to_device(state, services, kRequest.data(), kRequest.size(), 0));
+    ASSERT_TRUE(
+        links.udp.send_to_device(selected_device(state), kRequest.data(), kRequest.size(), 0));
     EXPECT_TRUE(peer.next());
-    EXPECT_EQ(state.m_device_addr.address, kLoopback);
+    EXPECT_EQ(links.udp.peer().address, kLoopback);
 }
 
 TEST(UdpLinkDestinations, OnlyASingleDeviceAddressIsEverSentTo) {
@@ -155,15 +162,17 @@ TEST(UdpLinkDestinations, OnlyASingleDeviceAddressIsEverSentTo) {
     services.clock = &clock;
     services.messages = &messages;
     TraceCapture traces;
+    Links links{services};
 
     for (const char* address : {"", "abc", "192.168.1.", "999.1.1.1", "0.0.0.0", "224.0.0.251",
                                 "255.255.255.255", "192.168.1.255", " 192.168.1.2"}) {
         MainState state;
         state.m_device_list[0].set_address_text(address);
         state.m_device_index = 0;
-        EXPECT_FALSE(send_to_device(state, services, kRequest.data(), kRequest.size(), 0))
+        EXPECT_FALSE(
+            links.udp.send_to_device(selected_device(state), kRequest.data(), kRequest.size(), 0))
             << address;
-        EXPECT_FALSE(state.m_udpSockfd);
+        EXPECT_FALSE(links.udp.is_open());
     }
     EXPECT_TRUE(factory.sent.empty());
     EXPECT_TRUE(messages.shown.empty());
@@ -172,7 +181,8 @@ TEST(UdpLinkDestinations, OnlyASingleDeviceAddressIsEverSentTo) {
     MainState state;
     state.m_device_list[0].set_address_text("192.168.1.20");
     state.m_device_index = 0;
-    EXPECT_TRUE(send_to_device(state, services, kRequest.data(), kRequest.size(), 0));
+    EXPECT_TRUE(
+        links.udp.send_to_device(selected_device(state), kRequest.data(), kRequest.size(), 0));
     ASSERT_EQ(factory.sent.size(), 1u);
     EXPECT_EQ(factory.sent[0], (Ipv4Endpoint{0xC0A80114u, 7000}));
 }
@@ -188,17 +198,19 @@ TEST(UdpLinkDestinations, AReusedSearchSocketDoesNotBroadcastACommand) {
     services.clock = &clock;
     services.messages = &messages;
     TraceCapture traces;
+    Links links{services};
     MainState state;
     state.m_device_list[0].set_address_text("192.168.1.20");
     state.m_device_index = 0;
 
-    ASSERT_TRUE(open_broadcast_socket(state, services));
-    EXPECT_EQ(state.m_device_addr, (Ipv4Endpoint{0xFFFFFFFFu, 7000}));
-    EXPECT_FALSE(send_to_device(state, services, kRequest.data(), kRequest.size(), 0));
+    ASSERT_TRUE(links.udp.open_broadcast());
+    EXPECT_EQ(links.udp.peer(), (Ipv4Endpoint{0xFFFFFFFFu, 7000}));
+    EXPECT_FALSE(
+        links.udp.send_to_device(selected_device(state), kRequest.data(), kRequest.size(), 0));
     EXPECT_TRUE(factory.sent.empty());
     EXPECT_TRUE(traces.contains("m_udpSockfd have on live \n"));
     EXPECT_TRUE(traces.contains("nothing sent"));
-    EXPECT_FALSE(state.m_udpSockfd);
+    EXPECT_FALSE(links.udp.is_open());
 }
 
 TEST_F(UdpLinkTest, ALocalPortHeldByAnotherProgramFailsTheSearchSocketUntilFreed) {
@@ -207,48 +219,49 @@ TEST_F(UdpLinkTest, ALocalPortHeldByAnotherProgramFailsTheSearchSocketUntilFreed
         QUdpSocket holder;
         ASSERT_TRUE(holder.bind(QHostAddress(QHostAddress::AnyIPv4), services.udp.local_port,
                                 QAbstractSocket::DontShareAddress));
-        EXPECT_FALSE(open_broadcast_socket(state, services));
-        EXPECT_FALSE(state.m_udpSockfd);
+        EXPECT_FALSE(links.udp.open_broadcast());
+        EXPECT_FALSE(links.udp.is_open());
         EXPECT_TRUE(traces.contains("bind  socket fail \n"));
 
         select("127.0.0.1");
-        EXPECT_FALSE(send_to_device(state, services, kRequest.data(), kRequest.size(), 0));
+        EXPECT_FALSE(
+            links.udp.send_to_device(selected_device(state), kRequest.data(), kRequest.size(), 0));
         EXPECT_FALSE(peer.next(100));
     }
     // Networking stays usable once the port is free again.
-    EXPECT_TRUE(open_broadcast_socket(state, services));
-    close_udp_socket(state);
-    EXPECT_FALSE(state.m_udpSockfd);
+    EXPECT_TRUE(links.udp.open_broadcast());
+    links.udp.close();
+    EXPECT_FALSE(links.udp.is_open());
 }
 
 TEST_F(UdpLinkTest, TheSearchSocketReusesAnOpenSocket) {
-    ASSERT_TRUE(open_broadcast_socket(state, services));
-    DatagramSocket* first = state.m_udpSockfd.get();
-    EXPECT_TRUE(open_broadcast_socket(state, services));
-    EXPECT_EQ(state.m_udpSockfd.get(), first);
-    close_udp_socket(state);
-    close_udp_socket(state);
-    EXPECT_FALSE(state.m_udpSockfd);
+    ASSERT_TRUE(links.udp.open_broadcast());
+    DatagramSocket* first = links.udp.socket();
+    EXPECT_TRUE(links.udp.open_broadcast());
+    EXPECT_EQ(links.udp.socket(), first);
+    links.udp.close();
+    links.udp.close();
+    EXPECT_FALSE(links.udp.is_open());
 }
 
 TEST_F(UdpLinkTest, SearchSocketAllowsBroadcastAndDeviceSocketDoesNot) {
-    ASSERT_TRUE(open_broadcast_socket(state, services));
-    auto* search = dynamic_cast<QtDatagramSocket*>(state.m_udpSockfd.get());
+    ASSERT_TRUE(links.udp.open_broadcast());
+    auto* search = dynamic_cast<QtDatagramSocket*>(links.udp.socket());
     ASSERT_NE(search, nullptr);
     EXPECT_TRUE(search->broadcast_enabled());
-    close_udp_socket(state);
+    links.udp.close();
 
     select("127.0.0.1");
-    ASSERT_TRUE(open_device_socket(state, services));
-    auto* command = dynamic_cast<QtDatagramSocket*>(state.m_udpSockfd.get());
+    ASSERT_TRUE(links.udp.open_device(selected_device(state)));
+    auto* command = dynamic_cast<QtDatagramSocket*>(links.udp.socket());
     ASSERT_NE(command, nullptr);
     EXPECT_FALSE(command->broadcast_enabled());
-    close_udp_socket(state);
+    links.udp.close();
 }
 
 TEST_F(UdpLinkTest, WaitTakesAReplyWholeAndRecordsItsSender) {
-    ASSERT_TRUE(open_broadcast_socket(state, services));
-    ASSERT_TRUE(state.m_udpSockfd->send_to(kRequest.data(), kRequest.size(), state.m_device_addr));
+    ASSERT_TRUE(links.udp.open_broadcast());
+    ASSERT_TRUE(links.udp.socket()->send_to(kRequest.data(), kRequest.size(), links.udp.peer()));
     const auto request = peer.next();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->bytes, kRequest);
@@ -258,21 +271,21 @@ TEST_F(UdpLinkTest, WaitTakesAReplyWholeAndRecordsItsSender) {
         big[i] = static_cast<std::uint8_t>(i);
     peer.send(big, services.udp.local_port);
 
-    const auto reply = DatagramWait(state, services, clock.now_ms() + 2000).next();
+    const auto reply = DatagramWait(links.udp, clock.now_ms() + 2000).next();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->bytes, big);
-    EXPECT_EQ(state.m_device_addr, (Ipv4Endpoint{kLoopback, peer.port()}));
-    close_udp_socket(state);
+    EXPECT_EQ(links.udp.peer(), (Ipv4Endpoint{kLoopback, peer.port()}));
+    links.udp.close();
 }
 
 TEST_F(UdpLinkTest, WaitSleepsUntilItsDeadlineWithoutSpinning) {
-    ASSERT_TRUE(open_broadcast_socket(state, services));
+    ASSERT_TRUE(links.udp.open_broadcast());
     int slices = 0;
     services.while_waiting = [&] { ++slices; };
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     const std::int64_t start = clock.now_ms();
-    EXPECT_FALSE(DatagramWait(state, services, start + 400).next());
+    EXPECT_FALSE(DatagramWait(links.udp, start + 400).next());
     const std::int64_t waited = clock.now_ms() - start;
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
@@ -284,7 +297,7 @@ TEST_F(UdpLinkTest, WaitSleepsUntilItsDeadlineWithoutSpinning) {
     EXPECT_LT(waited, 3000);
     EXPECT_LT(cpu_us(after) - cpu_us(before), 200000) << "the wait burned CPU";
     EXPECT_GE(slices, 2) << "a long wait gives the window its turns";
-    close_udp_socket(state);
+    links.udp.close();
 }
 
 // Replies are matched on the device's address alone: a unit may answer from
@@ -293,17 +306,27 @@ TEST_F(UdpLinkTest, AReplyIsTakenFromTheDevicesAddressOnlyAndWithinTheBuffer) {
     Peer stranger("127.0.0.2");
     Peer other_port;
     select("127.0.0.1");
-    ASSERT_TRUE(open_device_socket(state, services));
-    const std::uint32_t device = state.m_device_addr.address;
+    AskBounds bounds;
+    bounds.bound_ms = 2000;
+    bounds.max_reply_bytes = 8;
+    Bytes reply;
+    auto exchange = links.udp.ask(selected_device(state), kRequest.data(), kRequest.size(), bounds,
+                                  [&](const std::uint8_t* bytes, std::size_t count) {
+                                      if (count != 4)
+                                          return Judgement::KeepWaiting;
+                                      reply.assign(bytes, bytes + count);
+                                      return Judgement::Taken;
+                                  });
+    ASSERT_NE(exchange, nullptr);
     stranger.send({0xA5, 0x6C, 0x01, 0xAE}, services.udp.local_port);
     peer.send(std::vector<std::uint8_t>(9, 0x03), services.udp.local_port);  // too long
     other_port.send({0xA5, 0x6C, 0x02, 0xAE}, services.udp.local_port);
-    const auto reply = wait_reply_from(state, services, device, clock.now_ms() + 2000, 8,
-                                       [](const Datagram& d) { return d.bytes.size() == 4; });
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->bytes[2], 0x02);
-    EXPECT_EQ(reply->from, (Ipv4Endpoint{kLoopback, other_port.port()}));
-    close_udp_socket(state);
+    EXPECT_EQ(run_to_end(*exchange, services), AskOutcome::Taken);
+    ASSERT_EQ(reply.size(), 4u);
+    EXPECT_EQ(reply[2], 0x02);
+    // The port's peer is the sender of the datagram taken.
+    EXPECT_EQ(links.udp.peer(), (Ipv4Endpoint{kLoopback, other_port.port()}));
+    EXPECT_FALSE(links.udp.is_open());
 }
 
 }  // namespace

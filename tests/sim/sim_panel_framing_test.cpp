@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/main_state.h"
 #include "protocol/discovery.h"
-#include "protocol/matrix_texts.h"
-#include "protocol/route_reply.h"
-#include "protocol/multiview_codec.h"
 #include "protocol/frame.h"
+#include "protocol/matrix_texts.h"
+#include "protocol/multiview_codec.h"
+#include "protocol/route_reply.h"
 #include "sim/frame_rules.h"
 #include "sim/matrix_device.h"
 #include "sim/multiviewer_device.h"
@@ -230,9 +229,9 @@ TEST_P(SimRouteRepliesToThePanel, AreTakenWithEveryRoute) {
     ASSERT_EQ(f.size(), kv::route_reply::kLength);
     expect_panel_sum_holds(f);
     EXPECT_TRUE(is_route_reply(f.data(), f.size()));
-    MainState state;
-    ASSERT_TRUE(apply_route_reply(state, f.data(), f.size()));
-    EXPECT_EQ(state.m_matrix_status, m.routes);
+    const auto routes = parse_route_reply(f.data(), f.size());
+    ASSERT_TRUE(routes.has_value());
+    EXPECT_EQ(*routes, m.routes);
     // The serial finder steps over it to the reply it waits for, seeing its type.
     Bytes line = f;
     const Bytes next = build_all_data_reply(MultiviewerDevice{}, GetParam().link);
