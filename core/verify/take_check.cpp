@@ -1,13 +1,6 @@
 #include "verify/take_check.h"
 
 namespace kv {
-namespace {
-
-std::size_t slot(int output) {
-    return static_cast<std::size_t>(output - 1);
-}
-
-}  // namespace
 
 RouteExpectation merge_expectations(const RouteExpectation& open, const RouteExpectation& take) {
     RouteExpectation merged = open;

@@ -63,11 +63,11 @@ protected:
     }
     // What the unit now reports, read as the panel reads it.
     MultiviewSnapshot unit_reports() {
-        MainState& s = state;
-        s.m_all_16_view_page_data = initial_multiview_record();
-        EXPECT_TRUE(read_back_multiview(s, services));
-        return multiview_snapshot_of(s);
+        reset_unit_fields(session().multiviewer);
+        EXPECT_EQ(read_back_multiview(session()), AskOutcome::Taken);
+        return multiview_snapshot_of(session().multiviewer);
     }
+    MultiviewPageState& screen_state() { return state.multiview_page; }
 
     std::shared_ptr<sim::Device> unit;
     test::CountingScreen screen;
@@ -78,7 +78,7 @@ protected:
 TEST_F(MultiviewSend, RestoreCommandsMakeTheUnitWhatTheSnapshotSays_Network) {
     on_network();
     const auto commands = multiview_commands(test::factory_multiview(), test::busy_multiview());
-    const SendReport report = send_multiview_commands(state, services, screen, commands);
+    const SendReport report = send_multiview_commands(session(), screen_state(), screen, commands);
     EXPECT_EQ(report.sent, commands.size());
     EXPECT_FALSE(report.failed_at.has_value());
     ASSERT_EQ(network.sent.size(), commands.size());
@@ -92,7 +92,7 @@ TEST_F(MultiviewSend, RestoreCommandsMakeTheUnitWhatTheSnapshotSays_Network) {
 TEST_F(MultiviewSend, RestoreCommandsMakeTheUnitWhatTheSnapshotSays_Serial) {
     on_serial();
     const auto commands = multiview_commands(test::factory_multiview(), test::busy_multiview());
-    const SendReport report = send_multiview_commands(state, services, screen, commands);
+    const SendReport report = send_multiview_commands(session(), screen_state(), screen, commands);
     EXPECT_EQ(report.sent, commands.size());
     EXPECT_EQ(to_hex(Bytes(line.written.begin(), line.written.begin() + 21)),
               "A5 6C 15 00 00 00 00 00 00 00 00 00 00 00 00 00 33 08 61 01 AE");
@@ -110,7 +110,7 @@ class OneCommand : public MultiviewSend, public testing::WithParamInterface<Comm
 
 TEST_P(OneCommand, GoesOutAsThePageSendsIt) {
     on_network();
-    EXPECT_TRUE(send_multiview_command(state, services, screen, GetParam().command));
+    EXPECT_TRUE(send_multiview_command(session(), screen_state(), screen, GetParam().command));
     ASSERT_EQ(network.sent.size(), 1u);
     EXPECT_EQ(to_hex(network.sent[0].bytes), GetParam().frame);
 }
@@ -155,7 +155,7 @@ TEST_F(MultiviewSend, ValuesOutsideTheirRangesSendNothing) {
           MultiviewCommand{S::UmdBackColor, 1, 16, {}}, MultiviewCommand{S::Resolution, 0, 9, {}},
           MultiviewCommand{S::AudioSource, 0, 0, {}}, MultiviewCommand{S::Border, 0, 2, {}},
           MultiviewCommand{S::UmdDisplay, 0, 2, {}}}) {
-        EXPECT_FALSE(send_multiview_command(state, services, screen, c)) << describe(c);
+        EXPECT_FALSE(send_multiview_command(session(), screen_state(), screen, c)) << describe(c);
     }
     EXPECT_TRUE(network.sent.empty());
 }
@@ -163,10 +163,10 @@ TEST_F(MultiviewSend, ValuesOutsideTheirRangesSendNothing) {
 // A colour for one window leaves the colour page's own choice of window alone.
 TEST_F(MultiviewSend, ColourCommandKeepsThePagesChannel) {
     on_network();
-    state.m_all_16_view_page_data[mv::ventalis_umd_color_channel] = 4;
-    ASSERT_TRUE(send_multiview_command(state, services, screen, {S::UmdTextColor, 9, 3, {}}));
-    EXPECT_EQ(state.m_all_16_view_page_data[mv::ventalis_umd_color_channel], 4);
-    EXPECT_EQ(state.m_all_16_view_page_data[mv::ventalis_umd_text_color + 8], 3);
+    session().multiviewer.umd_color_channel = 4;
+    ASSERT_TRUE(send_multiview_command(session(), screen_state(), screen, {S::UmdTextColor, 9, 3, {}}));
+    EXPECT_EQ(session().multiviewer.umd_color_channel, 4);
+    EXPECT_EQ(session().multiviewer.windows[8].umd_text_color, 3);
     EXPECT_EQ(unit->multiviewer()->umd_text_color[8], 3);
     EXPECT_EQ(unit->multiviewer()->umd_text_color[3], 7);
 }
@@ -180,7 +180,7 @@ TEST_F(MultiviewSend, StopsAtTheFirstFailureButStillLocksAgain) {
                                                  {S::WindowSource, 1, 0, {}},  // no source 0
                                                  {S::Border, 0, 1, {}},
                                                  {S::Lock, 0, 1, {}}};
-    const SendReport report = send_multiview_commands(state, services, screen, commands);
+    const SendReport report = send_multiview_commands(session(), screen_state(), screen, commands);
     EXPECT_EQ(report.failed_at, 2u);
     EXPECT_EQ(report.sent, 3u);
     EXPECT_EQ(command_bytes(frames_sent()), (std::vector<int>{0x50, 0x3F, 0x50}));
@@ -191,7 +191,7 @@ TEST_F(MultiviewSend, StopsAtTheFirstFailureButStillLocksAgain) {
 TEST_F(MultiviewSend, NothingGoesWithoutADevice) {
     on_network();
     state.m_device_index = -1;
-    const SendReport report = send_multiview_commands(state, services, screen,
+    const SendReport report = send_multiview_commands(session(), screen_state(), screen,
                                                       {{S::Lock, 0, 0, {}}, {S::Lock, 0, 1, {}}});
     EXPECT_EQ(report.sent, 0u);
     EXPECT_EQ(report.failed_at, 0u);
@@ -216,6 +216,7 @@ protected:
         }
         return out;
     }
+    MatrixPageState& page() { return state.matrix_page; }
     std::shared_ptr<sim::Device> unit;
     NoKeys keys;
 };
@@ -233,13 +234,14 @@ TEST_P(MatrixRestore, SendsTheRoutingTextsAndTheSwitcherEndsAsAsked) {
     sim::MatrixDevice start;
     start.routes = GetParam().from;
     unit->set_state(start);
-    state.m_matrix_status = GetParam().from;  // as the read-back before a restore leaves it
+    session().switcher.routes = GetParam().from;  // as the read-back before a restore leaves it
     const auto commands = matrix_commands({GetParam().from}, {GetParam().to});
-    const SendReport report = send_matrix_commands(state, services, keys, commands);
+    const SendReport report = send_matrix_commands(page(), session(), keys, commands);
     EXPECT_EQ(report.sent, commands.size());
     EXPECT_EQ(texts_sent(), GetParam().texts);
     EXPECT_EQ(unit->matrix()->routes, GetParam().to);
-    EXPECT_EQ(state.m_matrix_status, GetParam().to) << "the record follows what went out";
+    EXPECT_EQ(session().switcher.routes, GetParam().to)
+        << "the known routes follow what went out";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,31 +259,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Two routes of one input in a row: the second starts from nothing pending.
 TEST_F(MatrixSend, ARepeatedInputStartsAfresh) {
-    EXPECT_TRUE(send_matrix_command(state, services, keys, {MatrixAction::Route, 3, {1, 2}}));
-    EXPECT_TRUE(send_matrix_command(state, services, keys, {MatrixAction::Route, 3, {8}}));
+    EXPECT_TRUE(send_matrix_command(page(), session(), keys, {MatrixAction::Route, 3, {1, 2}}));
+    EXPECT_TRUE(send_matrix_command(page(), session(), keys, {MatrixAction::Route, 3, {8}}));
     EXPECT_EQ(texts_sent(), (std::vector<std::string>{"3V1,2.", "3V8."}));
 }
 
 // A locked page routes nothing, and the pick a command makes never leaves a
 // selection behind that a later APPLY could send ("200V1.").
 TEST_F(MatrixSend, ALockedPageSendsNothingAndLeavesNoStraySelection) {
-    on_lock_click(state, keys);
-    EXPECT_FALSE(send_matrix_command(state, services, keys, {MatrixAction::OneToAll, 2, {}}));
-    EXPECT_FALSE(send_matrix_command(state, services, keys, {MatrixAction::Route, 2, {1}}));
-    EXPECT_EQ(state.m_matrix_input, 0);
-    on_lock_click(state, keys);
-    on_output_click(state, keys, 1, true);
-    EXPECT_FALSE(on_apply_click(state, services, keys));
+    on_lock_click(page(), keys);
+    EXPECT_FALSE(send_matrix_command(page(), session(), keys, {MatrixAction::OneToAll, 2, {}}));
+    EXPECT_FALSE(send_matrix_command(page(), session(), keys, {MatrixAction::Route, 2, {1}}));
+    EXPECT_EQ(page().m_matrix_input, 0);
+    on_lock_click(page(), keys);
+    on_output_click(page(), keys, 1, true);
+    EXPECT_FALSE(on_apply_click(page(), session(), keys));
     EXPECT_TRUE(network.sent.empty());
 }
 
 TEST_F(MatrixSend, BadRoutesSendNothing) {
-    EXPECT_FALSE(send_matrix_command(state, services, keys, {MatrixAction::Route, 0, {1}}));
-    EXPECT_FALSE(send_matrix_command(state, services, keys, {MatrixAction::Route, 9, {1}}));
-    EXPECT_FALSE(send_matrix_command(state, services, keys, {MatrixAction::Route, 2, {}}));
-    EXPECT_FALSE(send_matrix_command(state, services, keys, {MatrixAction::Route, 2, {1, 1}}));
-    EXPECT_FALSE(send_matrix_command(state, services, keys, {MatrixAction::Route, 2, {9}}));
-    EXPECT_FALSE(send_matrix_command(state, services, keys, {MatrixAction::OneToAll, 0, {}}));
+    EXPECT_FALSE(send_matrix_command(page(), session(), keys, {MatrixAction::Route, 0, {1}}));
+    EXPECT_FALSE(send_matrix_command(page(), session(), keys, {MatrixAction::Route, 9, {1}}));
+    EXPECT_FALSE(send_matrix_command(page(), session(), keys, {MatrixAction::Route, 2, {}}));
+    EXPECT_FALSE(send_matrix_command(page(), session(), keys, {MatrixAction::Route, 2, {1, 1}}));
+    EXPECT_FALSE(send_matrix_command(page(), session(), keys, {MatrixAction::Route, 2, {9}}));
+    EXPECT_FALSE(send_matrix_command(page(), session(), keys, {MatrixAction::OneToAll, 0, {}}));
     EXPECT_TRUE(network.sent.empty());
 }
 

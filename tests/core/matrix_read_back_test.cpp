@@ -5,6 +5,7 @@
 #include <span>
 
 #include "protocol/matrix_texts.h"
+#include "matrix/matrix_rules.h"
 #include "matrix/route_read_back.h"
 #include "matrix_link_support.h"
 #include "support/pty_pair.h"
@@ -25,7 +26,20 @@ Calls status_calls(const MatrixRow& row) {
     return calls;
 }
 
-class RouteReadBack : public testing::Test, protected test::MatrixLinkFixture {};
+class RouteReadBack : public testing::Test, protected test::MatrixLinkFixture {
+protected:
+    // The read-back as the matrix page runs it on the selected switcher: the
+    // OUTPUT STATUS row shows the switcher's routes whenever something was read,
+    // reply or not.
+    std::optional<AskOutcome> read_and_show() {
+        const auto read = read_routes(session());
+        if (read) {
+            refresh_status_images(session().switcher.routes, view);
+        }
+        return read;
+    }
+    MatrixRow& routes() { return session().switcher.routes; }
+};
 
 TEST_F(RouteReadBack, OverTheNetworkTakesTheFirstReplyAndEndsThere) {
     sim::MatrixDevice switcher;
@@ -36,13 +50,13 @@ TEST_F(RouteReadBack, OverTheNetworkTakesTheFirstReplyAndEndsThere) {
     state.m_device_list[0].device_type = 0x81;
     test::TraceCapture traces;
 
-    EXPECT_TRUE(read_routes(state, services, view));
+    EXPECT_EQ(read_and_show(), AskOutcome::Taken);
 
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{2, 2, 5, 1, 8, 7, 3, 4}));
+    EXPECT_EQ(routes(), (MatrixRow{2, 2, 5, 1, 8, 7, 3, 4}));
     EXPECT_EQ(view.take(), status_calls({2, 2, 5, 1, 8, 7, 3, 4}));
     // One datagram read, the reply; no further attempt after it was taken.
     EXPECT_EQ(traces.lines(), (Calls{"readLen = 29 \n", "read matrix \n"}));
-    EXPECT_FALSE(state.m_udpSockfd);
+    EXPECT_FALSE(links.udp.is_open());
     ASSERT_EQ(simulator.log()->size(), 1u);
     // The request is fixed at 0x82 / 0x01 whatever device is selected.
     EXPECT_EQ(simulator.log()->entries()[0].bytes, route_read_back_frame(kModeNetwork));
@@ -55,9 +69,9 @@ TEST_F(RouteReadBack, OverTheSerialLineTakesTheWholeReply) {
     switcher_on_line(switcher);
     test::TraceCapture traces;
 
-    EXPECT_TRUE(read_routes(state, services, view));
+    EXPECT_EQ(read_and_show(), AskOutcome::Taken);
 
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(routes(), (MatrixRow{8, 7, 6, 5, 4, 3, 2, 1}));
     EXPECT_EQ(view.take(), status_calls({8, 7, 6, 5, 4, 3, 2, 1}));
     EXPECT_EQ(traces.lines(), Calls{"read matrix \n"});
     ASSERT_EQ(simulator.log()->size(), 1u);
@@ -67,29 +81,26 @@ TEST_F(RouteReadBack, OverTheSerialLineTakesTheWholeReply) {
 
 TEST_F(RouteReadBack, AClosedSerialPortSendsNothingAndShowsNothing) {
     state.m_eState = kModeSerial;
-    state.m_matrix_status = {3, 3, 3, 3, 3, 3, 3, 3};
+    routes() = {3, 3, 3, 3, 3, 3, 3, 3};
     test::TraceCapture traces;
-    EXPECT_FALSE(read_routes(state, services, view));
+    EXPECT_EQ(read_and_show(), std::nullopt);
     EXPECT_TRUE(view.take().empty());
     EXPECT_TRUE(traces.lines().empty());
 }
 
-TEST_F(RouteReadBack, AnUnknownConnectionModeReadsNothingButStillRefreshes) {
+// A mode that names no link names no switcher to read from: nothing is asked.
+TEST_F(RouteReadBack, AnUnknownConnectionModeReadsNothing) {
     state.m_eState = 5;
-    state.m_matrix_status = {0, 6, 0, 0, 0, 0, 0, 0};
-    test::TraceCapture traces;
-    EXPECT_FALSE(read_routes(state, services, view));
-    EXPECT_EQ(view.take(), Calls{"status 2 = 6"});
-    EXPECT_EQ(traces.lines(), Calls{"read matrix \n"});
+    EXPECT_EQ(selected_session(state, sessions), nullptr);
 }
 
 TEST_F(RouteReadBack, WithNoDeviceSelectedTheOperatorIsAskedForOneAndTheRowIsRefreshed) {
-    state.m_matrix_status = {4, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_FALSE(read_routes(state, services, view));
+    routes() = {4, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(read_and_show(), AskOutcome::NotSent);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Please choose a device");
     EXPECT_EQ(view.take(), Calls{"status 1 = 4"});
-    EXPECT_FALSE(state.m_udpSockfd);
+    EXPECT_FALSE(links.udp.is_open());
 }
 
 struct BadReply {
@@ -106,13 +117,13 @@ TEST_P(BadNetworkReply, LeavesTheRoutesAsTheyWere) {
     switcher.routes = {2, 2, 2, 2, 2, 2, 2, 2};
     auto device = switcher_on_network(switcher);
     device->set_faults(GetParam().faults);
-    state.m_matrix_status = {5, 0, 5, 5, 5, 5, 5, 5};
+    routes() = {5, 0, 5, 5, 5, 5, 5, 5};
 
-    EXPECT_FALSE(read_routes(state, services, view));
+    EXPECT_NE(read_and_show(), AskOutcome::Taken);
 
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{5, 0, 5, 5, 5, 5, 5, 5}));
+    EXPECT_EQ(routes(), (MatrixRow{5, 0, 5, 5, 5, 5, 5, 5}));
     EXPECT_EQ(view.take(), status_calls({5, 0, 5, 5, 5, 5, 5, 5}));
-    EXPECT_FALSE(state.m_udpSockfd);
+    EXPECT_FALSE(links.udp.is_open());
     EXPECT_EQ(simulator.log()->size(), 1u);
 }
 
@@ -128,7 +139,7 @@ TEST_F(RouteReadBack, ALateReplyIsWaitedForNoLongerThanTheBound) {
     auto device = switcher_on_network();
     device->set_faults(test::delayed(3000));
     const auto start = clock.now_ms();
-    EXPECT_FALSE(read_routes(state, services, view));
+    EXPECT_NE(read_and_show(), AskOutcome::Taken);
     const auto took = clock.now_ms() - start;
     EXPECT_GE(took, route_read_back_bound_ms(kModeNetwork) - 5);
     EXPECT_LT(took, 2900) << "the wait ends at its bound, not at the reply";
@@ -161,10 +172,10 @@ TEST_F(RouteReadBack, RepliesFromAnotherAddressAreDroppedAndTheDevicesOwnIsTaken
     forge_reply_while_waiting(services, other_host, sent);
     test::TraceCapture traces;
 
-    EXPECT_TRUE(read_routes(state, services, view));
+    EXPECT_EQ(read_and_show(), AskOutcome::Taken);
 
     EXPECT_TRUE(sent);
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{6, 6, 6, 6, 1, 1, 1, 1}));
+    EXPECT_EQ(routes(), (MatrixRow{6, 6, 6, 6, 1, 1, 1, 1}));
     EXPECT_EQ(traces.lines(), (Calls{"readLen = 29 \n", "read matrix \n"}));
 }
 
@@ -178,18 +189,18 @@ TEST_F(RouteReadBack, AReplyFromTheDevicesAddressIsTakenWhateverItsPort) {
     bool sent = false;
     forge_reply_while_waiting(services, other_port, sent);
 
-    EXPECT_TRUE(read_routes(state, services, view));
+    EXPECT_EQ(read_and_show(), AskOutcome::Taken);
 
     EXPECT_TRUE(sent);
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{7, 7, 7, 7, 7, 7, 7, 7}));
+    EXPECT_EQ(routes(), (MatrixRow{7, 7, 7, 7, 7, 7, 7, 7}));
 }
 
 TEST_F(RouteReadBack, ValuesOutsideOneToEightAreKeptButShowNothing) {
     sim::MatrixDevice switcher;
     switcher.routes = {0, 9, 3, 255, 5, 6, 7, 8};
     switcher_on_network(switcher);
-    EXPECT_TRUE(read_routes(state, services, view));
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{0, 9, 3, 255, 5, 6, 7, 8}));
+    EXPECT_EQ(read_and_show(), AskOutcome::Taken);
+    EXPECT_EQ(routes(), (MatrixRow{0, 9, 3, 255, 5, 6, 7, 8}));
     EXPECT_EQ(view.take(), (Calls{"status 3 = 3", "status 5 = 5", "status 6 = 6", "status 7 = 7",
                                   "status 8 = 8"}));
 }
@@ -201,11 +212,11 @@ TEST_P(BadSerialReply, LeavesTheRoutesAsTheyWere) {
     switcher.routes = {2, 2, 2, 2, 2, 2, 2, 2};
     auto device = switcher_on_line(switcher);
     device->set_faults(GetParam().faults);
-    state.m_matrix_status = {4, 4, 4, 4, 4, 4, 4, 0};
+    routes() = {4, 4, 4, 4, 4, 4, 4, 0};
 
-    EXPECT_FALSE(read_routes(state, services, view));
+    EXPECT_NE(read_and_show(), AskOutcome::Taken);
 
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{4, 4, 4, 4, 4, 4, 4, 0}));
+    EXPECT_EQ(routes(), (MatrixRow{4, 4, 4, 4, 4, 4, 4, 0}));
     EXPECT_EQ(view.take(), status_calls({4, 4, 4, 4, 4, 4, 4, 0}));
 }
 
@@ -223,7 +234,7 @@ TEST_F(RouteReadBack, ASilentSwitcherOnTheLineIsWaitedForTheBoundOnly) {
     auto device = switcher_on_line();
     device->set_faults(test::silent());
     const auto start = clock.now_ms();
-    EXPECT_FALSE(read_routes(state, services, view));
+    EXPECT_NE(read_and_show(), AskOutcome::Taken);
     const auto took = clock.now_ms() - start;
     EXPECT_GE(took, route_read_back_bound_ms(kModeSerial));
     EXPECT_LT(took, route_read_back_bound_ms(kModeSerial) + 100);
@@ -236,7 +247,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(pty.valid());
         state.m_eState = kModeSerial;
-        ASSERT_TRUE(state.m_comm.open_port(pty.slave_path(), 9600));
+        ASSERT_TRUE(links.serial.port().open_port(pty.slave_path(), 9600));
     }
     static Bytes reply(std::uint8_t route) {
         const std::vector<std::uint8_t> data = {0,     route, route, route, route,
@@ -260,9 +271,9 @@ TEST_F(ReadBackOnARawLine, BytesLeftOnTheLineBeforeTheRequestNeverBecomeRoutes) 
         EXPECT_EQ(request, route_read_back_frame(kModeSerial));
         EXPECT_TRUE(pty.write_master(reply(3)));
     };
-    EXPECT_TRUE(read_routes(state, services, view));
+    EXPECT_EQ(read_and_show(), AskOutcome::Taken);
     EXPECT_TRUE(answered);
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{3, 3, 3, 3, 3, 3, 3, 3}));
+    EXPECT_EQ(routes(), (MatrixRow{3, 3, 3, 3, 3, 3, 3, 3}));
 }
 
 TEST_F(ReadBackOnARawLine, AReplyStillShortWhenThePollsEndIsNotTaken) {
@@ -275,10 +286,10 @@ TEST_F(ReadBackOnARawLine, AReplyStillShortWhenThePollsEndIsNotTaken) {
         const Bytes whole = reply(5);
         EXPECT_TRUE(pty.write_master(std::span(whole.data(), 28)));
     };
-    state.m_matrix_status = {1, 1, 1, 1, 1, 1, 1, 1};
-    EXPECT_FALSE(read_routes(state, services, view));
+    routes() = {1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_NE(read_and_show(), AskOutcome::Taken);
     EXPECT_TRUE(answered);
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{1, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(routes(), (MatrixRow{1, 1, 1, 1, 1, 1, 1, 1}));
 }
 
 }  // namespace

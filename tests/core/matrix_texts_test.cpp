@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_state.h"
 #include "matrix/matrix_layout.h"
 #include "protocol/matrix_texts.h"
 #include "protocol/route_reply.h"
@@ -77,7 +78,7 @@ std::vector<std::uint8_t> reply_with(const MatrixRow& routes, std::size_t length
     return reply;
 }
 
-// A reply taken gives `routes`; one refused leaves the row as it was.
+// A reply taken gives `routes`; one refused gives none, so the row stays as it was.
 struct ReplyCase {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -88,12 +89,8 @@ class RouteReplyRule : public testing::TestWithParam<ReplyCase> {};
 
 TEST_P(RouteReplyRule, TakesOnlyWholeReadBackReplies) {
     const ReplyCase& c = GetParam();
-    MainState state;
-    const MatrixRow before{9, 9, 9, 9, 9, 9, 9, 9};
-    state.m_matrix_status = before;
     EXPECT_EQ(is_route_reply(c.bytes.data(), c.bytes.size()), c.routes.has_value());
-    EXPECT_EQ(apply_route_reply(state, c.bytes.data(), c.bytes.size()), c.routes.has_value());
-    EXPECT_EQ(state.m_matrix_status, c.routes.value_or(before));
+    EXPECT_EQ(parse_route_reply(c.bytes.data(), c.bytes.size()), c.routes);
 }
 
 std::vector<std::uint8_t> flipped(std::vector<std::uint8_t> bytes, std::size_t at) {
@@ -119,8 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
 
 TEST(RouteReplyRule, NoBytesAtAllAreRefused) {
-    MainState state;
-    EXPECT_FALSE(apply_route_reply(state, nullptr, 29));
+    EXPECT_FALSE(parse_route_reply(nullptr, 29));
 }
 
 TEST(MatrixLayout, At96DpiTheDesignNumbersArePixels) {

@@ -17,7 +17,6 @@ namespace {
 using test::from_hex;
 using test::to_hex;
 
-using test::field;
 using test::kUnitAddress;
 
 // The unit's reply to get-all-data as the simulator builds it, then changed by
@@ -30,30 +29,30 @@ Bytes reply_from(const sim::MultiviewerDevice& device,
     return reply;
 }
 
-void apply_reply(MainState& state, const Bytes& reply) {
+void apply_reply(MultiviewUnit& panel, const Bytes& reply) {
     const auto parsed = parse_all_data_reply(reply.data(), reply.size());
     ASSERT_TRUE(parsed);
-    apply_all_16_view_reply(state, *parsed);
+    apply_all_16_view_reply(panel, *parsed);
 }
 
 // ---- Applying a reply --------------------------------------------------------
 
 struct CountRow {
     int count;
-    int window_count;  // m_cur_window_count afterwards
-    int layout;        // ventalis_mode_type afterwards (it was 3 before)
+    int window_count;  // the window count afterwards
+    int layout;        // the layout afterwards (it was 3 before)
 };
 
 class ReplyWindowCount : public testing::TestWithParam<CountRow> {};
 
 TEST_P(ReplyWindowCount, GoesThroughTheLayoutTable) {
-    MainState state;
-    state.m_all_16_view_page_data[mv::ventalis_mode_type] = 3;
+    MultiviewUnit panel;
+    panel.layout = 3;
     sim::MultiviewerDevice unit;
     unit.window_count = static_cast<std::uint8_t>(GetParam().count);
-    apply_reply(state, reply_from(unit));
-    EXPECT_EQ(state.m_cur_window_count, GetParam().window_count);
-    EXPECT_EQ(field(state, mv::ventalis_mode_type), GetParam().layout);
+    apply_reply(panel, reply_from(unit));
+    EXPECT_EQ(panel.window_count, GetParam().window_count);
+    EXPECT_EQ(panel.layout, GetParam().layout);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ReplyWindowCount,
@@ -67,50 +66,50 @@ INSTANTIATE_TEST_SUITE_P(Counts, ReplyWindowCount,
                          });
 
 TEST(ReplyApply, ResolutionCodesGoThroughTheirTable) {
-    MainState state;
-    state.m_all_16_view_page_data[mv::ventalis_resolution_type] = 4;
+    MultiviewUnit panel;
+    panel.resolution = 4;
     sim::MultiviewerDevice unit;
     unit.resolution_code = 2;  // no such code: the index stays
-    apply_reply(state, reply_from(unit));
-    EXPECT_EQ(field(state, mv::ventalis_resolution_type), 4);
+    apply_reply(panel, reply_from(unit));
+    EXPECT_EQ(panel.resolution, 4);
     unit.resolution_code = 14;
-    apply_reply(state, reply_from(unit));
-    EXPECT_EQ(field(state, mv::ventalis_resolution_type), 7) << "720p60";
+    apply_reply(panel, reply_from(unit));
+    EXPECT_EQ(panel.resolution, 7) << "720p60";
     unit.resolution_code = 6;
-    apply_reply(state, reply_from(unit));
-    EXPECT_EQ(field(state, mv::ventalis_resolution_type), 8) << "720p50";
+    apply_reply(panel, reply_from(unit));
+    EXPECT_EQ(panel.resolution, 8) << "720p50";
 }
 
 TEST(ReplyApply, EveryOtherFieldIsStoredAsTheUnitSentIt) {
-    MainState state;
-    apply_reply(state, reply_from(test::sample_multiviewer(), [](Bytes& r) {
+    MultiviewUnit panel;
+    apply_reply(panel, reply_from(test::sample_multiviewer(), [](Bytes& r) {
                     r[618] = 200;  // a colour index past the table is kept as it came
                     r[22] = 40;    // so is an audio channel past 16
                 }));
-    EXPECT_EQ(field(state, mv::ventalis_umd_enable), 1);
-    EXPECT_EQ(field(state, mv::ventalis_audio_meter_enable), 0);
-    EXPECT_EQ(field(state, mv::ventalis_audio_source_channel), 40);
-    EXPECT_EQ(field(state, mv::ventalis_resolution_enable), 1);
-    EXPECT_EQ((std::array{state.m_preview_umd_on, state.m_preview_meter_on,
-                          state.m_preview_resolution_on}),
+    EXPECT_EQ(panel.umd_display, 1);
+    EXPECT_EQ(panel.audio_meter, 0);
+    EXPECT_EQ(panel.audio_source, 40);
+    EXPECT_EQ(panel.resolution_display, 1);
+    MultiviewPageState page;
+    show_preview_flags(panel, page);
+    EXPECT_EQ((std::array{page.m_preview_umd_on, page.m_preview_meter_on,
+                          page.m_preview_resolution_on}),
               (std::array{1, 0, 1}));
-    EXPECT_EQ(state.m_window_source[0], 3);
-    EXPECT_EQ(state.m_window_source[1], 3);
-    EXPECT_EQ(state.m_window_source[2], 16);
-    EXPECT_EQ(state.m_window_source[15], 1);
-    for (std::size_t k = 16; k < 48; ++k)
-        EXPECT_EQ(state.m_window_source[k], 0) << k;
-    EXPECT_EQ(field(state, mv::ventalis_border_enable), 0);
-    EXPECT_EQ(field(state, mv::ventalis_umd_text_color + 15), 2);
-    EXPECT_EQ(field(state, mv::ventalis_umd_back_color + 0), 200);
-    EXPECT_EQ(field(state, mv::ventalis_umd_back_color + 1), 6);
-    EXPECT_EQ(field(state, mv::ventalis_resolution_text_color + 7), 9);
-    EXPECT_EQ(field(state, mv::ventalis_resolution_back_color + 15), 15);
+    EXPECT_EQ(panel.windows[0].source, 3);
+    EXPECT_EQ(panel.windows[1].source, 3);
+    EXPECT_EQ(panel.windows[2].source, 16);
+    EXPECT_EQ(panel.windows[15].source, 1);
+    EXPECT_EQ(panel.border, 0);
+    EXPECT_EQ(panel.windows[15].umd_text_color, 2);
+    EXPECT_EQ(panel.windows[0].umd_back_color, 200);
+    EXPECT_EQ(panel.windows[1].umd_back_color, 6);
+    EXPECT_EQ(panel.windows[7].resolution_text_color, 9);
+    EXPECT_EQ(panel.windows[15].resolution_back_color, 15);
     // The colour page's own choices are never taken from the unit.
-    EXPECT_EQ(field(state, mv::ventalis_umd_color_channel), 1);
-    EXPECT_EQ(field(state, mv::ventalis_resolution_color_window), 1);
-    EXPECT_EQ(state.m_umd_string[0], u"CAM1");
-    EXPECT_EQ(state.m_umd_string[15], u"演播室");
+    EXPECT_EQ(panel.umd_color_channel, 1);
+    EXPECT_EQ(panel.resolution_color_window, 1);
+    EXPECT_EQ(panel.windows[0].umd_text, u"CAM1");
+    EXPECT_EQ(panel.windows[15].umd_text, u"演播室");
 }
 
 struct SlotRow {
@@ -124,21 +123,21 @@ class ReplyUmdSlot : public testing::TestWithParam<SlotRow> {};
 
 // Window 3's slot; the slots either side keep their own texts.
 TEST_P(ReplyUmdSlot, FollowsTheLengthRules) {
-    MainState state;
-    state.m_umd_string[2] = u"OLD";
+    MultiviewUnit panel;
+    panel.windows[2].umd_text = u"OLD";
     sim::MultiviewerDevice unit;
     unit.umd_text[1] = u"LEFT";
     unit.umd_text[3] = u"RIGHT";
     const SlotRow& row = GetParam();
-    apply_reply(state, reply_from(unit, [&](Bytes& r) {
+    apply_reply(panel, reply_from(unit, [&](Bytes& r) {
                     const std::size_t slot = 24 + 33 * 2;
                     std::fill(r.begin() + slot, r.begin() + slot + 33, 0);
                     r[slot] = row.length;
                     std::copy(row.text.begin(), row.text.end(), r.begin() + slot + 1);
                 }));
-    EXPECT_EQ(state.m_umd_string[2], row.expected);
-    EXPECT_EQ(state.m_umd_string[1], u"LEFT");
-    EXPECT_EQ(state.m_umd_string[3], u"RIGHT");
+    EXPECT_EQ(panel.windows[2].umd_text, row.expected);
+    EXPECT_EQ(panel.windows[1].umd_text, u"LEFT");
+    EXPECT_EQ(panel.windows[3].umd_text, u"RIGHT");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,43 +158,44 @@ protected:
         network.attach(unit, kUnitAddress);
         list_device("10.0.0.7", 0xA1, 0x01);
     }
+    MultiviewUnit& known() { return session().multiviewer; }
     std::shared_ptr<sim::Device> unit;
 };
 
 TEST_F(NetworkReadBack, AppliesTheUnitsReplyAndEndsThere) {
     const auto start = clock.now_ms();
-    EXPECT_TRUE(get_all_16_view_data_net(state, services));
+    EXPECT_TRUE(test::page_read_back(state, session()));
     EXPECT_LT(elapsed_ms(start), 5) << "the wait ends with the reply";
     ASSERT_EQ(network.sent.size(), 1u);
     EXPECT_EQ(to_hex(network.sent[0].bytes),
               "A5 6C 14 00 A1 01 01 00 00 00 00 00 00 00 00 00 32 FA 01 AE");
     EXPECT_EQ(network.sent[0].to, (Ipv4Endpoint{kUnitAddress, 7000}));
-    EXPECT_EQ(state.m_cur_window_count, 9);
-    EXPECT_EQ(field(state, mv::ventalis_mode_type), 4);
-    EXPECT_EQ(state.m_umd_string[15], u"演播室");
-    EXPECT_EQ(state.m_read_back_done, 1);
-    EXPECT_FALSE(state.m_udpSockfd);
+    EXPECT_EQ(known().window_count, 9);
+    EXPECT_EQ(known().layout, 4);
+    EXPECT_EQ(known().windows[15].umd_text, u"演播室");
+    EXPECT_EQ(state.multiview_page.m_read_back_done, 1);
+    EXPECT_FALSE(links.udp.is_open());
 }
 
 TEST_F(NetworkReadBack, ASilentUnitIsWaitedForItsBoundAndChangesOnlyTheDoneFlag) {
     unit->set_faults(test::silent());
-    state.m_umd_string[0] = u"KEEP";
-    const MultiviewRecord before = state.m_all_16_view_page_data;
+    known().windows[0].umd_text = u"KEEP";
+    const MultiviewUnit before = known();
     test::TraceCapture traces;
     const auto start = clock.now_ms();
-    EXPECT_FALSE(get_all_16_view_data_net(state, services));
+    EXPECT_FALSE(test::page_read_back(state, session()));
     EXPECT_EQ(elapsed_ms(start), multiview_read_back::kNetworkBoundMs);
-    EXPECT_EQ(state.m_all_16_view_page_data, before);
-    EXPECT_EQ(state.m_umd_string[0], u"KEEP");
-    EXPECT_EQ(state.m_read_back_done, 1);
+    EXPECT_EQ(known(), before);
+    EXPECT_EQ(known().windows[0].umd_text, u"KEEP");
+    EXPECT_EQ(state.multiview_page.m_read_back_done, 1);
     EXPECT_TRUE(traces.contains("wait time over \n"));
 }
 
 TEST_F(NetworkReadBack, AReplyAfterTheBoundIsNotRead) {
     unit->set_faults(test::delayed(201));
-    EXPECT_FALSE(get_all_16_view_data_net(state, services));
-    EXPECT_EQ(state.m_cur_window_count, 0);
-    EXPECT_EQ(state.m_read_back_done, 1);
+    EXPECT_FALSE(test::page_read_back(state, session()));
+    EXPECT_EQ(known().window_count, 0);
+    EXPECT_EQ(state.multiview_page.m_read_back_done, 1);
 }
 
 // Only the unit's own address counts, from any port, and only what fits the
@@ -213,8 +213,8 @@ TEST_F(NetworkReadBack, TakesOnlyAReplyFromTheUnitsAddressThatFitsTheBuffer) {
     not_a_reply[16] = 0x52;
     network.deliver_at(clock.now_us() + 3000, Datagram{not_a_reply, {kUnitAddress, 7000}});
 
-    EXPECT_TRUE(get_all_16_view_data_net(state, services));
-    EXPECT_EQ(state.m_cur_window_count, 9) << "the unit's own reply, 50 ms late";
+    EXPECT_TRUE(test::page_read_back(state, session()));
+    EXPECT_EQ(known().window_count, 9) << "the unit's own reply, 50 ms late";
     EXPECT_EQ(network.received, 4u);
 }
 
@@ -222,8 +222,8 @@ TEST_F(NetworkReadBack, AReplyFromAnotherPortOfTheUnitIsTaken) {
     unit->set_faults(test::silent());
     network.deliver_at(clock.now_us() + 1000,
                        Datagram{reply_from(test::sample_multiviewer()), {kUnitAddress, 40000}});
-    EXPECT_TRUE(get_all_16_view_data_net(state, services));
-    EXPECT_EQ(state.m_cur_window_count, 9);
+    EXPECT_TRUE(test::page_read_back(state, session()));
+    EXPECT_EQ(known().window_count, 9);
 }
 
 // Fields past a short reply read as zero, never as what a dropped datagram left.
@@ -233,25 +233,26 @@ TEST_F(NetworkReadBack, AShortReplyReadsZerosPastItsEnd) {
     Bytes short_reply = reply_from(test::sample_multiviewer());
     short_reply.resize(30);
     network.deliver_at(clock.now_us() + 2000, Datagram{short_reply, {kUnitAddress, 7000}});
-    state.m_window_source.fill(9);
-    state.m_umd_string[2] = u"X";
+    for (WindowState& window : known().windows)
+        window.source = 9;
+    known().windows[2].umd_text = u"X";
 
-    EXPECT_TRUE(get_all_16_view_data_net(state, services));
-    EXPECT_EQ(state.m_cur_window_count, 9);
+    EXPECT_TRUE(test::page_read_back(state, session()));
+    EXPECT_EQ(known().window_count, 9);
     // C 00 A 00 M arrived; the M's high byte and the rest read as zero.
-    EXPECT_EQ(state.m_umd_string[0], u"CAM");
-    EXPECT_EQ(state.m_umd_string[2], u"") << "a zero length byte";
-    EXPECT_EQ(state.m_window_source[0], 0);
-    EXPECT_EQ(field(state, mv::ventalis_umd_back_color + 4), 0);
+    EXPECT_EQ(known().windows[0].umd_text, u"CAM");
+    EXPECT_EQ(known().windows[2].umd_text, u"") << "a zero length byte";
+    EXPECT_EQ(known().windows[0].source, 0);
+    EXPECT_EQ(known().windows[4].umd_back_color, 0);
 }
 
 TEST_F(NetworkReadBack, WithoutADeviceTheOperatorIsToldAndTheFlagStillSet) {
     state.m_device_index = -1;
-    EXPECT_FALSE(get_all_16_view_data_net(state, services));
+    EXPECT_FALSE(test::page_read_back(state, session()));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Please choose a device");
     EXPECT_TRUE(network.sent.empty());
-    EXPECT_EQ(state.m_read_back_done, 1);
+    EXPECT_EQ(state.multiview_page.m_read_back_done, 1);
 }
 
 // ---- Read-back over the serial line ------------------------------------------
@@ -263,17 +264,18 @@ protected:
         line.attach(unit);
         list_serial_device(0xA1);
     }
+    MultiviewUnit& known() { return session().multiviewer; }
     std::shared_ptr<sim::Device> unit;
 };
 
 TEST_F(SerialReadBack, AppliesTheReplyOnceComplete) {
     unit->set_faults(test::in_pieces(100, 30));
     const auto start = clock.now_ms();
-    EXPECT_TRUE(get_all_16_view_data_com(state, services));
+    EXPECT_TRUE(test::page_read_back(state, session()));
     EXPECT_EQ(to_hex(line.written), "A5 6C 14 00 00 00 00 00 00 00 00 00 00 00 00 00 32 57 01 AE");
-    EXPECT_EQ(state.m_cur_window_count, 9);
-    EXPECT_EQ(state.m_umd_string[15], u"演播室");
-    EXPECT_EQ(state.m_read_back_done, 1);
+    EXPECT_EQ(known().window_count, 9);
+    EXPECT_EQ(known().windows[15].umd_text, u"演播室");
+    EXPECT_EQ(state.multiview_page.m_read_back_done, 1);
     // Seven pieces 30 ms apart: the wait ends with the last one.
     EXPECT_GE(elapsed_ms(start), 180);
     EXPECT_LT(elapsed_ms(start), 260);
@@ -284,8 +286,8 @@ TEST_F(SerialReadBack, AReplyBehindAnEchoOfTheRequestIsFound) {
     // A line that echoes: our request comes back first, with a multiviewer's type.
     line.arrive_at(clock.now_us() + 15'000,
                    from_hex("A5 6C 14 00 A1 01 00 00 00 00 00 00 00 00 00 00 32 F9 01 AE"));
-    EXPECT_TRUE(get_all_16_view_data_com(state, services));
-    EXPECT_EQ(state.m_cur_window_count, 9);
+    EXPECT_TRUE(test::page_read_back(state, session()));
+    EXPECT_EQ(known().window_count, 9);
 }
 
 TEST_F(SerialReadBack, AGetAllDataFrameFromAnotherDeviceTypeIsIgnored) {
@@ -296,28 +298,28 @@ TEST_F(SerialReadBack, AGetAllDataFrameFromAnotherDeviceTypeIsIgnored) {
                    sim::build_all_data_reply(switcher_like, sim::Link::serial));
     test::TraceCapture traces;
     const auto start = clock.now_ms();
-    EXPECT_FALSE(get_all_16_view_data_com(state, services));
-    EXPECT_EQ(state.m_cur_window_count, 0);
+    EXPECT_FALSE(test::page_read_back(state, session()));
+    EXPECT_EQ(known().window_count, 0);
     EXPECT_GE(elapsed_ms(start), multiview_read_back::kSerialBoundMs);
     EXPECT_LT(elapsed_ms(start), multiview_read_back::kSerialBoundMs + 50);
     EXPECT_TRUE(traces.contains("time over \n"));
-    EXPECT_EQ(state.m_read_back_done, 1);
+    EXPECT_EQ(state.multiview_page.m_read_back_done, 1);
 }
 
 TEST_F(SerialReadBack, AClosedPortReadsNothingAndLeavesTheDoneFlag) {
-    state.m_comm.close_port(500);
+    links.serial.port().close_port(500);
     const auto start = clock.now_ms();
-    EXPECT_FALSE(get_all_16_view_data_com(state, services));
+    EXPECT_FALSE(test::page_read_back(state, session()));
     EXPECT_TRUE(line.written.empty());
-    EXPECT_EQ(state.m_read_back_done, 0);
+    EXPECT_EQ(state.multiview_page.m_read_back_done, 0);
     EXPECT_EQ(elapsed_ms(start), 0);
 }
 
 TEST_F(SerialReadBack, BytesLeftOnTheLineBeforeTheRequestAreDrained) {
     unit->set_faults(test::silent());
     line.arrive_at(clock.now_us(), reply_from(test::sample_multiviewer()));
-    EXPECT_FALSE(get_all_16_view_data_com(state, services));
-    EXPECT_EQ(state.m_cur_window_count, 0);
+    EXPECT_FALSE(test::page_read_back(state, session()));
+    EXPECT_EQ(known().window_count, 0);
 }
 
 // A reply cut short by the end of the accumulation buffer is never read past
@@ -327,8 +329,8 @@ TEST_F(SerialReadBack, AFrameStillArrivingWhenTheBoundEndsIsNotApplied) {
     Bytes reply = sim::build_all_data_reply(test::sample_multiviewer(), sim::Link::serial);
     reply.resize(600);
     line.arrive_at(clock.now_us() + 15'000, reply);
-    EXPECT_FALSE(get_all_16_view_data_com(state, services));
-    EXPECT_EQ(state.m_cur_window_count, 0);
+    EXPECT_FALSE(test::page_read_back(state, session()));
+    EXPECT_EQ(known().window_count, 0);
 }
 
 }  // namespace

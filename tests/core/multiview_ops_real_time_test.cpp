@@ -15,12 +15,12 @@ class RealTimeReadBack : public testing::Test, protected test::LoopbackRig {};
 TEST_F(RealTimeReadBack, OverTheNetworkTheReplyIsTakenAndASilentUnitWaitedFor200Ms) {
     auto unit = device_on_loopback(test::sample_multiviewer());
     list_on_loopback(0xA1, 1, /*selected=*/true);
-    EXPECT_TRUE(get_all_16_view_data_net(state, services));
-    EXPECT_EQ(state.m_cur_window_count, 9);
+    EXPECT_TRUE(test::page_read_back(state, session()));
+    EXPECT_EQ(session().multiviewer.window_count, 9);
 
     unit->set_faults(test::silent());
     const auto start = clock.now_ms();
-    EXPECT_FALSE(get_all_16_view_data_net(state, services));
+    EXPECT_FALSE(test::page_read_back(state, session()));
     const auto took = clock.now_ms() - start;
     EXPECT_GE(took, multiview_read_back::kNetworkBoundMs);
     EXPECT_LT(took, multiview_read_back::kNetworkBoundMs + 150);
@@ -31,12 +31,12 @@ TEST_F(RealTimeReadBack, OverThePtyTheReplyIsTakenAndASilentUnitWaitedFor5S) {
     state.m_device_list_source = DeviceListSource::Serial;
     state.m_found_count = 1;
     state.m_device_index = 0;
-    EXPECT_TRUE(get_all_16_view_data_com(state, services));
-    EXPECT_EQ(state.m_umd_string[15], u"演播室");
+    EXPECT_TRUE(test::page_read_back(state, session()));
+    EXPECT_EQ(session().multiviewer.windows[15].umd_text, u"演播室");
 
     unit->set_faults(test::silent());
     const auto start = clock.now_ms();
-    EXPECT_FALSE(get_all_16_view_data_com(state, services));
+    EXPECT_FALSE(test::page_read_back(state, session()));
     const auto took = clock.now_ms() - start;
     EXPECT_GE(took, multiview_read_back::kSerialBoundMs);
     EXPECT_LT(took, multiview_read_back::kSerialBoundMs + 150);

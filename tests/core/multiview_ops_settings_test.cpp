@@ -15,10 +15,9 @@ namespace {
 
 using test::to_hex;
 
-using test::field;
 using test::kUnitAddress;
 
-using ChoiceOp = bool (*)(MainState&, const Services&, PreviewScreen&, int);
+using ChoiceOp = bool (*)(DeviceSession&, MultiviewPageState&, PreviewScreen&, int);
 
 // The unit's settings as the simulator keeps them, for rows to compare.
 struct UnitSettings {
@@ -39,6 +38,8 @@ protected:
         list_device("10.0.0.7", 0xA1, 0x01);
     }
     UnitSettings unit_settings() { return settings_of(*unit->multiviewer()); }
+    MultiviewUnit& known() { return session().multiviewer; }
+    MultiviewPageState& screen_state() { return state.multiview_page; }
 
     std::shared_ptr<sim::Device> unit;
     test::CountingScreen screen;
@@ -51,7 +52,7 @@ struct ChoiceRow {
     ChoiceOp op;
     int entry;
     const char* frame;  // the whole datagram
-    std::size_t field;
+    std::uint8_t MultiviewUnit::*field;
     int stored;
     UnitSettings unit;  // the simulator's settings afterwards (it starts at 7 0 1 1 1 0)
 };
@@ -60,11 +61,11 @@ class SettingChoice : public SettingsOnNetwork, public testing::WithParamInterfa
 
 TEST_P(SettingChoice, SendsItsFrameThenStoresWhatWasSent) {
     const ChoiceRow& row = GetParam();
-    EXPECT_TRUE(row.op(state, services, screen, row.entry));
+    EXPECT_TRUE(row.op(session(), screen_state(), screen, row.entry));
     ASSERT_EQ(network.sent.size(), 1u);
     EXPECT_EQ(to_hex(network.sent[0].bytes), row.frame);
     EXPECT_EQ(network.sent[0].to, (Ipv4Endpoint{kUnitAddress, 7000}));
-    EXPECT_EQ(field(state, row.field), row.stored);
+    EXPECT_EQ(known().*row.field, row.stored);
     EXPECT_EQ(unit_settings(), row.unit);
 }
 
@@ -74,49 +75,49 @@ INSTANTIATE_TEST_SUITE_P(
                               &choose_resolution_type,
                               8,
                               "A5 6C 16 00 A1 01 01 00 00 00 00 00 00 00 00 00 19 00 06 E9 01 AE",
-                              mv::ventalis_resolution_type,
+                              &MultiviewUnit::resolution,
                               8,
                               {6, 0, 1, 1, 1, 0}},
                     ChoiceRow{"resolution_1080p60",
                               &choose_resolution_type,
                               0,
                               "A5 6C 16 00 A1 01 01 00 00 00 00 00 00 00 00 00 19 00 07 EA 01 AE",
-                              mv::ventalis_resolution_type,
+                              &MultiviewUnit::resolution,
                               0,
                               {7, 0, 1, 1, 1, 0}},
                     ChoiceRow{"resolution_text_on",
                               &choose_resolution_enable,
                               1,
                               "A5 6C 15 00 A1 01 01 00 00 00 00 00 00 00 00 00 3A 01 04 02 AE",
-                              mv::ventalis_resolution_enable,
+                              &MultiviewUnit::resolution_display,
                               1,
                               {7, 1, 1, 1, 1, 0}},
                     ChoiceRow{"meter_off",
                               &choose_audio_meter_enable,
                               0,
                               "A5 6C 15 00 A1 01 01 00 00 00 00 00 00 00 00 00 37 00 00 02 AE",
-                              mv::ventalis_audio_meter_enable,
+                              &MultiviewUnit::audio_meter,
                               0,
                               {7, 0, 0, 1, 1, 0}},
                     ChoiceRow{"audio_ch16",
                               &choose_audio_source,
                               15,
                               "A5 6C 15 00 A1 01 01 00 00 00 00 00 00 00 00 00 39 10 12 02 AE",
-                              mv::ventalis_audio_source_channel,
+                              &MultiviewUnit::audio_source,
                               16,
                               {7, 0, 1, 16, 1, 0}},
                     ChoiceRow{"border_off",
                               &choose_border_enable,
                               0,
                               "A5 6C 15 00 A1 01 01 00 00 00 00 00 00 00 00 00 3F 00 08 02 AE",
-                              mv::ventalis_border_enable,
+                              &MultiviewUnit::border,
                               0,
                               {7, 0, 1, 1, 0, 0}},
                     ChoiceRow{"lock_on",
                               &choose_lock_state,
                               1,
                               "A5 6C 15 00 A1 01 01 00 00 00 00 00 00 00 00 00 50 01 1A 02 AE",
-                              mv::ventalis_lock_state,
+                              &MultiviewUnit::lock,
                               1,
                               {7, 0, 1, 1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -132,10 +133,10 @@ class SettingChoiceOutOfRange : public SettingsOnNetwork,
 
 // -1 is a list without a selection; the rest are entries no list has.
 TEST_P(SettingChoiceOutOfRange, SendsAndStoresNothing) {
-    const MultiviewRecord before = state.m_all_16_view_page_data;
-    EXPECT_FALSE(GetParam().op(state, services, screen, GetParam().entry));
+    const MultiviewUnit before = known();
+    EXPECT_FALSE(GetParam().op(session(), screen_state(), screen, GetParam().entry));
     EXPECT_TRUE(network.sent.empty());
-    EXPECT_EQ(state.m_all_16_view_page_data, before);
+    EXPECT_EQ(known(), before);
     EXPECT_EQ(screen.repaints, 0);
 }
 
@@ -153,28 +154,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsOnNetwork, DisplaySwitchesSetTheirPreviewFlagAndRebuildTheirBoxes) {
-    record_field(state, mv::ventalis_mode_type) = 0;  // one 720 x 480 window
-    refresh_preview_layout(state, screen);
+    known().layout = 0;  // one 720 x 480 window
+    refresh_preview_layout(known(), screen_state(), screen);
     screen.repaints = 0;
 
-    ASSERT_TRUE(choose_resolution_enable(state, services, screen, 1));
-    EXPECT_EQ(state.m_preview_resolution_on, 1);
-    EXPECT_EQ(state.m_preview_resolution[0].left, 576);
-    EXPECT_EQ(state.m_preview_resolution[0].width, 120);
-    EXPECT_EQ(state.m_preview_meter[0].width, 0) << "only the resolution boxes";
+    ASSERT_TRUE(choose_resolution_enable(session(), screen_state(), screen, 1));
+    EXPECT_EQ(screen_state().m_preview_resolution_on, 1);
+    EXPECT_EQ(screen_state().m_preview_resolution[0].left, 576);
+    EXPECT_EQ(screen_state().m_preview_resolution[0].width, 120);
+    EXPECT_EQ(screen_state().m_preview_meter[0].width, 0) << "only the resolution boxes";
 
-    ASSERT_TRUE(choose_audio_meter_enable(state, services, screen, 1));
-    EXPECT_EQ(state.m_preview_meter_on, 1);
-    EXPECT_EQ(state.m_preview_meter[0].left, 72);
-    EXPECT_EQ(state.m_preview_meter[0].height, 120);
+    ASSERT_TRUE(choose_audio_meter_enable(session(), screen_state(), screen, 1));
+    EXPECT_EQ(screen_state().m_preview_meter_on, 1);
+    EXPECT_EQ(screen_state().m_preview_meter[0].left, 72);
+    EXPECT_EQ(screen_state().m_preview_meter[0].height, 120);
     EXPECT_EQ(screen.repaints, 2);
 
-    ASSERT_TRUE(choose_audio_meter_enable(state, services, screen, 0));
-    ASSERT_TRUE(choose_resolution_enable(state, services, screen, 0));
-    EXPECT_EQ(state.m_preview_meter_on, 0);
-    EXPECT_EQ(state.m_preview_resolution_on, 0);
-    EXPECT_EQ(field(state, mv::ventalis_audio_meter_enable), 0);
-    EXPECT_EQ(field(state, mv::ventalis_resolution_enable), 0);
+    ASSERT_TRUE(choose_audio_meter_enable(session(), screen_state(), screen, 0));
+    ASSERT_TRUE(choose_resolution_enable(session(), screen_state(), screen, 0));
+    EXPECT_EQ(screen_state().m_preview_meter_on, 0);
+    EXPECT_EQ(screen_state().m_preview_resolution_on, 0);
+    EXPECT_EQ(known().audio_meter, 0);
+    EXPECT_EQ(known().resolution_display, 0);
 }
 
 TEST_F(SettingsOnNetwork, SetDefaultSendsThenTakesTheUnitsDefaultsAndRebuildsThePreview) {
@@ -188,38 +189,38 @@ TEST_F(SettingsOnNetwork, SetDefaultSendsThenTakesTheUnitsDefaultsAndRebuildsThe
     far.border_enable = 0;
     far.lock = 1;
     unit->set_state(far);
-    record_field(state, mv::ventalis_mode_type) = 1;
-    record_field(state, mv::ventalis_resolution_type) = 8;
-    record_field(state, mv::ventalis_resolution_enable) = 1;
-    record_field(state, mv::ventalis_audio_source_channel) = 9;
-    record_field(state, mv::ventalis_lock_state) = 1;
-    state.m_cur_window_count = 4;
-    state.m_preview_resolution_on = 1;
-    refresh_preview_layout(state, screen);
+    known().layout = 1;
+    known().resolution = 8;
+    known().resolution_display = 1;
+    known().audio_source = 9;
+    known().lock = 1;
+    known().window_count = 4;
+    screen_state().m_preview_resolution_on = 1;
+    refresh_preview_layout(known(), screen_state(), screen);
     screen.repaints = 0;
 
-    EXPECT_TRUE(set_default(state, services, screen));
+    EXPECT_TRUE(set_default(session(), screen_state(), screen));
 
     ASSERT_EQ(network.sent.size(), 1u);
     EXPECT_EQ(to_hex(network.sent[0].bytes),
               "A5 6C 15 00 A1 01 01 00 00 00 00 00 00 00 00 00 38 00 01 02 AE");
-    EXPECT_EQ(field(state, mv::ventalis_mode_type), 6);
-    EXPECT_EQ(field(state, mv::ventalis_resolution_type), 0);
-    EXPECT_EQ(field(state, mv::ventalis_resolution_enable), 0);
-    EXPECT_EQ(field(state, mv::ventalis_umd_enable), 1);
-    EXPECT_EQ(field(state, mv::ventalis_audio_meter_enable), 1);
-    EXPECT_EQ(field(state, mv::ventalis_audio_source_channel), 1) << "CH_1, as the page shows";
-    EXPECT_EQ(field(state, mv::ventalis_border_enable), 1);
-    EXPECT_EQ(field(state, mv::ventalis_lock_state), 1) << "the lock is not a default";
-    EXPECT_EQ(state.m_cur_window_count, 16);
-    EXPECT_EQ((std::array{state.m_preview_meter_on, state.m_preview_resolution_on,
-                          state.m_preview_umd_on}),
+    EXPECT_EQ(known().layout, 6);
+    EXPECT_EQ(known().resolution, 0);
+    EXPECT_EQ(known().resolution_display, 0);
+    EXPECT_EQ(known().umd_display, 1);
+    EXPECT_EQ(known().audio_meter, 1);
+    EXPECT_EQ(known().audio_source, 1) << "CH_1, as the page shows";
+    EXPECT_EQ(known().border, 1);
+    EXPECT_EQ(known().lock, 1) << "the lock is not a default";
+    EXPECT_EQ(known().window_count, 16);
+    EXPECT_EQ((std::array{screen_state().m_preview_meter_on, screen_state().m_preview_resolution_on,
+                          screen_state().m_preview_umd_on}),
               (std::array{1, 0, 1}));
     // 16 windows of 180 x 120, each with its boxes.
-    EXPECT_EQ(state.m_preview_window[15].left, 540);
-    EXPECT_EQ(state.m_preview_window[15].height, 120);
-    EXPECT_EQ(state.m_preview_meter[15].width, 18);
-    EXPECT_EQ(state.m_preview_umd[15].width, 45);
+    EXPECT_EQ(screen_state().m_preview_window[15].left, 540);
+    EXPECT_EQ(screen_state().m_preview_window[15].height, 120);
+    EXPECT_EQ(screen_state().m_preview_meter[15].width, 18);
+    EXPECT_EQ(screen_state().m_preview_umd[15].width, 45);
     EXPECT_EQ(screen.repaints, 4);
     // The record now says what the unit has.
     const sim::MultiviewerDevice after = *unit->multiviewer();
@@ -236,13 +237,15 @@ protected:
         line.attach(unit);
         list_serial_device(0xA1);
     }
+    MultiviewUnit& known() { return session().multiviewer; }
+    MultiviewPageState& screen_state() { return state.multiview_page; }
     std::shared_ptr<sim::Device> unit;
     test::CountingScreen screen;
 };
 
 TEST_F(SettingsOnLine, FramesCarryTheSerialHeader) {
-    EXPECT_TRUE(choose_lock_state(state, services, screen, 1));
-    EXPECT_TRUE(set_default(state, services, screen));
+    EXPECT_TRUE(choose_lock_state(session(), screen_state(), screen, 1));
+    EXPECT_TRUE(set_default(session(), screen_state(), screen));
     EXPECT_EQ(to_hex(line.written),
               "A5 6C 15 00 00 00 00 00 00 00 00 00 00 00 00 00 50 01 77 01 AE "
               "A5 6C 15 00 00 00 00 00 00 00 00 00 00 00 00 00 38 00 5E 01 AE");
@@ -252,31 +255,31 @@ TEST_F(SettingsOnLine, FramesCarryTheSerialHeader) {
 
 // With the port closed nothing goes out, so nothing is stored, flagged or redrawn.
 TEST_F(SettingsOnLine, WithThePortClosedNothingChanges) {
-    record_field(state, mv::ventalis_mode_type) = 1;
-    record_field(state, mv::ventalis_audio_source_channel) = 4;
-    record_field(state, mv::ventalis_audio_meter_enable) = 0;
-    state.m_cur_window_count = 4;
-    refresh_preview_layout(state, screen);
+    known().layout = 1;
+    known().audio_source = 4;
+    known().audio_meter = 0;
+    known().window_count = 4;
+    refresh_preview_layout(known(), screen_state(), screen);
     screen.repaints = 0;
-    state.m_comm.close_port(0);
-    const MultiviewRecord record = state.m_all_16_view_page_data;
-    const auto windows = state.m_preview_window;
+    links.serial.port().close_port(0);
+    const MultiviewUnit record = known();
+    const auto windows = screen_state().m_preview_window;
 
-    EXPECT_FALSE(choose_resolution_type(state, services, screen, 8));
-    EXPECT_FALSE(choose_resolution_enable(state, services, screen, 1));
-    EXPECT_FALSE(choose_audio_meter_enable(state, services, screen, 1));
-    EXPECT_FALSE(choose_audio_source(state, services, screen, 15));
-    EXPECT_FALSE(choose_border_enable(state, services, screen, 0));
-    EXPECT_FALSE(choose_lock_state(state, services, screen, 1));
-    EXPECT_FALSE(set_default(state, services, screen));
+    EXPECT_FALSE(choose_resolution_type(session(), screen_state(), screen, 8));
+    EXPECT_FALSE(choose_resolution_enable(session(), screen_state(), screen, 1));
+    EXPECT_FALSE(choose_audio_meter_enable(session(), screen_state(), screen, 1));
+    EXPECT_FALSE(choose_audio_source(session(), screen_state(), screen, 15));
+    EXPECT_FALSE(choose_border_enable(session(), screen_state(), screen, 0));
+    EXPECT_FALSE(choose_lock_state(session(), screen_state(), screen, 1));
+    EXPECT_FALSE(set_default(session(), screen_state(), screen));
 
     EXPECT_TRUE(line.written.empty());
-    EXPECT_EQ(state.m_all_16_view_page_data, record);
-    EXPECT_EQ(state.m_cur_window_count, 4);
-    EXPECT_EQ((std::array{state.m_preview_meter_on, state.m_preview_resolution_on,
-                          state.m_preview_umd_on}),
+    EXPECT_EQ(known(), record);
+    EXPECT_EQ(known().window_count, 4);
+    EXPECT_EQ((std::array{screen_state().m_preview_meter_on, screen_state().m_preview_resolution_on,
+                          screen_state().m_preview_umd_on}),
               (std::array{0, 0, 0}));
-    EXPECT_EQ(state.m_preview_window[4].width, windows[4].width);
+    EXPECT_EQ(screen_state().m_preview_window[4].width, windows[4].width);
     EXPECT_EQ(screen.repaints, 0);
     EXPECT_TRUE(messages.shown.empty()) << "a closed port is silent";
 }
@@ -289,19 +292,18 @@ constexpr const char* kSetIpFrame =
 const IpSettings kNewSettings = {192, 168, 1, 20, 255, 255, 0, 0, 192, 168, 1, 1};
 
 TEST_F(SettingsOnNetwork, SetIpSendsTheThreeAddressesToTheUnit) {
-    EXPECT_TRUE(set_ip(state, services, "192.168.1.20", "255.255.0.0", "192.168.1.1"));
+    EXPECT_EQ(set_ip(session(), "192.168.1.20", "255.255.0.0", "192.168.1.1"), kNewSettings);
     ASSERT_EQ(network.sent.size(), 1u);
     EXPECT_EQ(to_hex(network.sent[0].bytes), kSetIpFrame);
     EXPECT_EQ(network.sent[0].to, (Ipv4Endpoint{kUnitAddress, 7000}));
-    EXPECT_EQ(state.ip_settings, kNewSettings);
     EXPECT_EQ(unit->multiviewer()->ip_settings, kNewSettings);
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(SettingsOnNetwork, SetIpGoesOverTheNetworkInSerialModeToo) {
     state.m_eState = kModeSerial;
-    ASSERT_TRUE(state.m_comm.open_port("memory", 115200));
-    EXPECT_TRUE(set_ip(state, services, "192.168.1.20", "255.255.0.0", "192.168.1.1"));
+    ASSERT_TRUE(links.serial.port().open_port("memory", 115200));
+    EXPECT_EQ(set_ip(session(), "192.168.1.20", "255.255.0.0", "192.168.1.1"), kNewSettings);
     ASSERT_EQ(network.sent.size(), 1u);
     EXPECT_EQ(to_hex(network.sent[0].bytes), kSetIpFrame);
     EXPECT_TRUE(line.written.empty());
@@ -309,10 +311,8 @@ TEST_F(SettingsOnNetwork, SetIpGoesOverTheNetworkInSerialModeToo) {
 }
 
 TEST_F(SettingsOnNetwork, SetIpWithFieldsAUnitCannotTakeSendsNothingAndSaysWhy) {
-    const IpSettings before = state.ip_settings;
-    EXPECT_FALSE(set_ip(state, services, "127.0.0.1", "255.0.0.0", "127.0.0.254"));
+    EXPECT_EQ(set_ip(session(), "127.0.0.1", "255.0.0.0", "127.0.0.254"), std::nullopt);
     EXPECT_TRUE(network.sent.empty());
-    EXPECT_EQ(state.ip_settings, before);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].is_error);
     EXPECT_EQ(messages.shown[0].buttons, MessageButtons::Ok);
@@ -321,19 +321,17 @@ TEST_F(SettingsOnNetwork, SetIpWithFieldsAUnitCannotTakeSendsNothingAndSaysWhy) 
 
 TEST_F(SettingsOnNetwork, SetIpWithoutASelectionAsksForADevice) {
     state.m_device_index = -1;
-    EXPECT_FALSE(set_ip(state, services, "192.168.1.20", "255.255.0.0", "192.168.1.1"));
+    EXPECT_EQ(set_ip(session(), "192.168.1.20", "255.255.0.0", "192.168.1.1"), std::nullopt);
     EXPECT_TRUE(network.sent.empty());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Please choose a device");
 }
 
 TEST_F(SettingsOnLine, SetIpToTheUnitFoundOnTheLineSaysItHasNoAddress) {
-    const IpSettings before = state.ip_settings;
-    EXPECT_FALSE(set_ip(state, services, "192.168.1.20", "255.255.0.0", "192.168.1.1"));
+    EXPECT_EQ(set_ip(session(), "192.168.1.20", "255.255.0.0", "192.168.1.1"), std::nullopt);
     EXPECT_TRUE(network.sent.empty());
     EXPECT_TRUE(line.written.empty());
     EXPECT_EQ(sockets.created, 0);
-    EXPECT_EQ(state.ip_settings, before);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].is_error);
     EXPECT_NE(messages.shown[0].text.find("no network address"), std::string::npos)

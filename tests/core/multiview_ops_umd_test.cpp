@@ -44,6 +44,8 @@ protected:
         return frames;
     }
     sim::MultiviewerDevice device() { return *unit->multiviewer(); }
+    MultiviewUnit& known() { return session().multiviewer; }
+    MultiviewPageState& screen_state() { return state.multiview_page; }
 
     std::shared_ptr<sim::Device> unit;
     test::CountingScreen screen;
@@ -67,9 +69,9 @@ class UmdTextFrames : public UmdOps, public testing::WithParamInterface<TextRow>
 TEST_P(UmdTextFrames, CarryTheHeldTextForWindowIndexPlusOne) {
     const TextRow& row = GetParam();
     use(row.link);
-    state.m_umd_string[static_cast<std::size_t>(row.index)] = row.text;
+    known().windows[static_cast<std::size_t>(row.index)].umd_text = row.text;
 
-    EXPECT_TRUE(send_umd_text(state, services, row.index));
+    EXPECT_TRUE(send_umd_text(session(), row.index));
 
     EXPECT_EQ(sent(), std::vector<std::string>{row.frame});
     EXPECT_EQ(device().umd_text[static_cast<std::size_t>(row.index)], row.text);
@@ -102,21 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UmdOps, NoFrameCarriesMoreThanSixteenCodeUnits) {
     use(Line::Network);
-    state.m_umd_string[4] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    known().windows[4].umd_text = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-    EXPECT_TRUE(send_umd_text(state, services, 4));
+    EXPECT_TRUE(send_umd_text(session(), 4));
 
     ASSERT_EQ(network.sent.size(), 1u);
     EXPECT_EQ(network.sent[0].bytes.size(), 60u);
     EXPECT_EQ(device().umd_text[4], u"ABCDEFGHIJKLMNOP");
-    EXPECT_EQ(state.m_umd_string[4], u"ABCDEFGHIJKLMNOPQRSTUVWXYZ") << "sending stores nothing";
+    EXPECT_EQ(known().windows[4].umd_text, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ") << "sending stores nothing";
 }
 
 TEST_F(UmdOps, AnIndexOutsideTheSixteenBoxesSendsNothing) {
     use(Line::Serial);
     for (int index : {-1, 16, 255}) {
-        EXPECT_FALSE(send_umd_text(state, services, index)) << index;
-        EXPECT_FALSE(confirm_umd_text(state, services, index, u"X")) << index;
+        EXPECT_FALSE(send_umd_text(session(), index)) << index;
+        EXPECT_FALSE(confirm_umd_text(session(), index, u"X")) << index;
     }
     EXPECT_TRUE(sent().empty());
 }
@@ -125,11 +127,11 @@ TEST_F(UmdOps, AnIndexOutsideTheSixteenBoxesSendsNothing) {
 
 TEST_F(UmdOps, AConfirmedTextIsStoredOnceItWentOut) {
     use(Line::Serial);
-    state.m_umd_string[15] = u"SDI 16";
+    known().windows[15].umd_text = u"SDI 16";
 
-    EXPECT_TRUE(confirm_umd_text(state, services, 15, u"CAM1"));
+    EXPECT_TRUE(confirm_umd_text(session(), 15, u"CAM1"));
 
-    EXPECT_EQ(state.m_umd_string[15], u"CAM1");
+    EXPECT_EQ(known().windows[15].umd_text, u"CAM1");
     EXPECT_EQ(device().umd_text[15], u"CAM1");
     EXPECT_EQ(sent(), std::vector<std::string>{
                           "A5 6C 24 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 10 01 00 01 00 01 "
@@ -138,20 +140,20 @@ TEST_F(UmdOps, AConfirmedTextIsStoredOnceItWentOut) {
 
 TEST_F(UmdOps, AConfirmedTextLongerThanTheUnitHoldsIsStoredAsSent) {
     use(Line::Network);
-    EXPECT_TRUE(confirm_umd_text(state, services, 0, u"ABCDEFGHIJKLMNOPQRS"));
-    EXPECT_EQ(state.m_umd_string[0], u"ABCDEFGHIJKLMNOP");
+    EXPECT_TRUE(confirm_umd_text(session(), 0, u"ABCDEFGHIJKLMNOPQRS"));
+    EXPECT_EQ(known().windows[0].umd_text, u"ABCDEFGHIJKLMNOP");
     EXPECT_EQ(device().umd_text[0], u"ABCDEFGHIJKLMNOP");
 }
 
 TEST_F(UmdOps, ATextThatCouldNotGoOutLeavesTheStoredText) {
     use(Line::Serial);
-    state.m_umd_string[2] = u"SDI 3";
-    state.m_comm.close_port(500);
+    known().windows[2].umd_text = u"SDI 3";
+    links.serial.port().close_port(500);
 
-    EXPECT_FALSE(confirm_umd_text(state, services, 2, u"NEW"));
-    EXPECT_FALSE(send_umd_text(state, services, 2));
+    EXPECT_FALSE(confirm_umd_text(session(), 2, u"NEW"));
+    EXPECT_FALSE(send_umd_text(session(), 2));
 
-    EXPECT_EQ(state.m_umd_string[2], u"SDI 3");
+    EXPECT_EQ(known().windows[2].umd_text, u"SDI 3");
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(device().umd_text[2], u"SDI 3");
 }
@@ -159,11 +161,11 @@ TEST_F(UmdOps, ATextThatCouldNotGoOutLeavesTheStoredText) {
 TEST_F(UmdOps, WithoutASelectedDeviceNothingIsSentOrStored) {
     use(Line::Network);
     state.m_device_index = -1;
-    state.m_umd_string[0] = u"OLD";
+    known().windows[0].umd_text = u"OLD";
 
-    EXPECT_FALSE(confirm_umd_text(state, services, 0, u"NEW"));
+    EXPECT_FALSE(confirm_umd_text(session(), 0, u"NEW"));
 
-    EXPECT_EQ(state.m_umd_string[0], u"OLD");
+    EXPECT_EQ(known().windows[0].umd_text, u"OLD");
     EXPECT_TRUE(sent().empty());
 }
 
@@ -185,26 +187,26 @@ TEST_P(UmdEnableFrames, SwitchTheDisplayAndRedrawThePreviewBoxes) {
     const EnableRow& row = GetParam();
     use(row.link);
     // One window, UMD background red: the box sits at (270, 384), 180 x 48.
-    record_field(state, mv::ventalis_mode_type) = 0;
-    window_field(state, mv::ventalis_umd_back_color, 1) = 2;
-    refresh_preview_layout(state, screen);
-    record_field(state, mv::ventalis_umd_enable) = row.on ? 0 : 1;
-    state.m_preview_umd_on = row.on ? 0 : 1;
+    known().layout = 0;
+    known().windows[0].umd_back_color = 2;
+    refresh_preview_layout(known(), screen_state(), screen);
+    known().umd_display = row.on ? 0 : 1;
+    screen_state().m_preview_umd_on = row.on ? 0 : 1;
     screen.repaints = 0;
     sim::MultiviewerDevice before = device();
     before.umd_enable = row.on ? 0 : 1;
     unit->set_state(before);
 
-    EXPECT_TRUE(send_umd_enable(state, services, screen, row.on));
+    EXPECT_TRUE(send_umd_enable(session(), screen_state(), screen, row.on));
 
     EXPECT_EQ(sent(), std::vector<std::string>{row.frame});
-    EXPECT_EQ(record_field(state, mv::ventalis_umd_enable), row.on ? 1 : 0);
-    EXPECT_EQ(state.m_preview_umd_on, row.on ? 1 : 0);
+    EXPECT_EQ(known().umd_display, row.on ? 1 : 0);
+    EXPECT_EQ(screen_state().m_preview_umd_on, row.on ? 1 : 0);
     EXPECT_EQ(screen.repaints, 1);
-    const PreviewRect box = state.m_preview_umd[0];
+    const PreviewRect box = screen_state().m_preview_umd[0];
     EXPECT_EQ((std::array{box.left, box.top, box.width, box.height}),
               (std::array{270, 384, 180, 48}));
-    EXPECT_EQ(state.m_preview_umd_rgb[0], (Rgb{255, 0, 0}));
+    EXPECT_EQ(screen_state().m_preview_umd_rgb[0], (Rgb{255, 0, 0}));
     EXPECT_EQ(device().umd_enable, row.on ? 1 : 0);
 }
 
@@ -222,18 +224,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UmdOps, ASwitchThatCouldNotGoOutChangesNothing) {
     use(Line::Serial);
-    record_field(state, mv::ventalis_mode_type) = 0;
-    refresh_preview_layout(state, screen);
+    known().layout = 0;
+    refresh_preview_layout(known(), screen_state(), screen);
     screen.repaints = 0;
-    state.m_comm.close_port(500);
+    links.serial.port().close_port(500);
 
-    EXPECT_FALSE(send_umd_enable(state, services, screen, true));
+    EXPECT_FALSE(send_umd_enable(session(), screen_state(), screen, true));
 
     EXPECT_TRUE(sent().empty());
-    EXPECT_EQ(record_field(state, mv::ventalis_umd_enable), 0);
-    EXPECT_EQ(state.m_preview_umd_on, 0);
+    EXPECT_EQ(known().umd_display, 0);
+    EXPECT_EQ(screen_state().m_preview_umd_on, 0);
     EXPECT_EQ(screen.repaints, 0);
-    EXPECT_EQ(state.m_preview_umd[0].width, 0) << "the UMD boxes were not rebuilt";
+    EXPECT_EQ(screen_state().m_preview_umd[0].width, 0) << "the UMD boxes were not rebuilt";
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/main_state.h"
+#include "app/page_read_back.h"
 #include "multiview/layout_page.h"
+#include "multiview/multiview_read_back.h"
 #include "multiview/preview.h"
 #include "sim/multiviewer_device.h"
 
@@ -14,6 +16,18 @@ namespace kv::test {
 
 // The multiviewer's address on the memory network: 10.0.0.7.
 inline constexpr std::uint32_t kUnitAddress = 0x0A000007;
+
+// The read-back as the multiviewer page runs it when it opens: the unit read
+// over its session, then what the end means for the window's record (the done
+// flag, the preview's flags, the serial device's type). True when the unit
+// answered.
+inline bool page_read_back(MainState& state, DeviceSession& unit) {
+    const auto read = read_back_multiview(unit);
+    if (read) {
+        note_multiview_read_back(state, unit, *read, /*by_the_page=*/true);
+    }
+    return read == AskOutcome::Taken;
+}
 
 // Counts the preview's repaint requests.
 class CountingScreen final : public PreviewScreen {

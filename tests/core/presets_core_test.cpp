@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/device_reread.h"
+#include "app/selected_session.h"
 #include "backup/snapshot_file.h"
 #include "backup_support.h"
 #include "matrix/matrix_commands.h"
@@ -340,12 +342,23 @@ protected:
         network.attach(switcher, kSwitcherAddress);
         line.attach(multiviewer);
         list_device("10.0.0.5", 0x82, 0x01);
-        EXPECT_TRUE(state.m_comm.open_port("memory", 115200));
-        EXPECT_TRUE(read_routes(state, services, keys));
+        EXPECT_TRUE(links.serial.port().open_port("memory", 115200));
+        EXPECT_EQ(read_routes(session()), AskOutcome::Taken);
         network.sent.clear();
         state.m_input_names.names[2] = "CAM 3";
-        session.ties.multiviewer = {DeviceRecord{}, LinkKind::Serial};
-        session.ties.ties = {{4, 2}, {9, 5}};
+        presets.ties.multiviewer = {DeviceRecord{}, LinkKind::Serial};
+        presets.ties.ties = {{4, 2}, {9, 5}};
+    }
+
+    // The panel as the window hands it to presets, undo and labels.
+    PresetDesk desk() {
+        return PresetDesk{sessions,
+                          selected_session(state, sessions),
+                          selected_device_kind(state) == DeviceKind::Matrix,
+                          state.m_input_names,
+                          state.matrix_page,
+                          state.multiview_page,
+                          {}};
     }
 
     std::vector<std::string> texts_sent() {
@@ -358,15 +371,27 @@ protected:
     }
     MatrixRow switcher_routes() { return switcher->matrix()->routes; }
     ApplyResult recall(const MatrixRow& row) {
-        return recall_matrix(session, state, services, keys, routes(row), "recall").result;
+        PresetDesk d = desk();
+        return recall_matrix(presets, d, keys, routes(row), "recall").result;
     }
-    ApplyResult undo_step() { return undo(session, state, services, &keys, nullptr).result; }
-    ApplyResult redo_step() { return redo(session, state, services, &keys, nullptr).result; }
+    ApplyOutcome undo_with(MatrixView* view) {
+        PresetDesk d = desk();
+        return undo(presets, d, view, nullptr);
+    }
+    ApplyResult undo_step() { return undo_with(&keys).result; }
+    ApplyResult redo_step() {
+        PresetDesk d = desk();
+        return redo(presets, d, &keys, nullptr).result;
+    }
+    LabelSend follow() {
+        PresetDesk d = desk();
+        return follow_routes(presets, d);
+    }
 
     std::shared_ptr<sim::Device> switcher;
     std::shared_ptr<sim::Device> multiviewer;
     NoKeys keys;
-    PresetSession session;
+    PresetSession presets;
 };
 
 TEST_F(PresetOps, RecallSendsOnlyWhatDiffersAndUndoRedoPutItBack) {
@@ -381,7 +406,7 @@ TEST_F(PresetOps, RecallSendsOnlyWhatDiffersAndUndoRedoPutItBack) {
     // Only the three outputs the recall moved go back, one text per input.
     EXPECT_EQ(texts_sent(), (std::vector<std::string>{"1V1.", "2V2.", "5V5."}));
     EXPECT_EQ(switcher_routes(), kStraight);
-    EXPECT_EQ(state.m_matrix_status, kStraight) << "the page's record follows";
+    EXPECT_EQ(session().switcher.routes, kStraight) << "the switcher's known routes follow";
 
     EXPECT_EQ(redo_step(), ApplyResult::Sent);
     EXPECT_EQ(texts_sent(), (std::vector<std::string>{"3V2,5.", "8V1."}));
@@ -391,11 +416,11 @@ TEST_F(PresetOps, RecallSendsOnlyWhatDiffersAndUndoRedoPutItBack) {
 TEST_F(PresetOps, UndoRefusesAnotherUnitOrPageAndKeepsTheStep) {
     ASSERT_EQ(recall({2, 2, 3, 4, 5, 6, 7, 8}), ApplyResult::Sent);
     texts_sent();
-    EXPECT_EQ(undo(session, state, services, nullptr, nullptr).result, ApplyResult::WrongPage);
+    EXPECT_EQ(undo_with(nullptr).result, ApplyResult::WrongPage);
     state.m_device_list[0].set_address_text("10.0.0.6");
     EXPECT_EQ(undo_step(), ApplyResult::OtherDevice);
     EXPECT_TRUE(texts_sent().empty());
-    EXPECT_EQ(session.history.undo_count(), 1u);
+    EXPECT_EQ(presets.history.undo_count(), 1u);
 }
 
 // LOCK holds for undo, redo and recall: nothing is sent, the step stays, and
@@ -403,16 +428,16 @@ TEST_F(PresetOps, UndoRefusesAnotherUnitOrPageAndKeepsTheStep) {
 TEST_F(PresetOps, LockHoldsUndoRedoAndRecall) {
     ASSERT_EQ(recall({2, 2, 3, 4, 5, 6, 7, 8}), ApplyResult::Sent);
     texts_sent();
-    on_lock_click(state, keys);
-    const ApplyOutcome refused = undo(session, state, services, &keys, nullptr);
+    on_lock_click(state.matrix_page, keys);
+    const ApplyOutcome refused = undo_with(&keys);
     EXPECT_EQ(refused.result, ApplyResult::Locked);
     EXPECT_EQ(outcome_sentence(refused, "Undo"), "LOCK is on: nothing was sent");
     EXPECT_EQ(recall(kStraight), ApplyResult::Locked);
     EXPECT_TRUE(texts_sent().empty());
-    EXPECT_EQ(session.history.undo_count(), 1u);
-    EXPECT_LE(state.m_matrix_input, 8) << "no key outside 1..8 is ever left selected";
+    EXPECT_EQ(presets.history.undo_count(), 1u);
+    EXPECT_LE(state.matrix_page.m_matrix_input, 8) << "no key outside 1..8 is ever left selected";
 
-    on_lock_click(state, keys);
+    on_lock_click(state.matrix_page, keys);
     EXPECT_EQ(undo_step(), ApplyResult::Sent);
     EXPECT_EQ(texts_sent(), (std::vector<std::string>{"1V1."}));
 }
@@ -425,26 +450,27 @@ TEST_F(PresetOps, UndoLeavesAnOutputChangedSinceAloneAndNamesIt) {
     sim::MatrixDevice other;
     other.routes = {3, 7, 3, 4, 5, 6, 7, 8};
     switcher->set_state(other);
-    ASSERT_TRUE(read_routes(state, services, keys));
+    ASSERT_EQ(read_routes(session()), AskOutcome::Taken);
     network.sent.clear();
 
-    const ApplyOutcome outcome = undo(session, state, services, &keys, nullptr);
+    const ApplyOutcome outcome = undo_with(&keys);
     EXPECT_EQ(outcome.result, ApplyResult::Sent);
     EXPECT_EQ(texts_sent(), (std::vector<std::string>{"1V1."}));
     EXPECT_EQ(switcher_routes(), (MatrixRow{1, 7, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(outcome_sentence(outcome, "Undo"),
               "Undo recall: sent; left alone: output 2 (changed since: it carries input 7 now)");
-    EXPECT_EQ(session.history.redo_count(), 1u);
+    EXPECT_EQ(presets.history.redo_count(), 1u);
 }
 
 TEST_F(PresetOps, ATakeMovesTheTiedLabelsWithExactlyTheirFrames) {
-    const MatrixSnapshot before = backup::matrix_snapshot_of(state);
-    on_input_click(state, keys, 3, true);
-    on_output_click(state, keys, 2, true);
-    on_output_click(state, keys, 5, true);
-    on_apply_click(state, services, keys);
+    const MatrixSnapshot before = backup::matrix_snapshot_of(session().switcher);
+    on_input_click(state.matrix_page, keys, 3, true);
+    on_output_click(state.matrix_page, keys, 2, true);
+    on_output_click(state.matrix_page, keys, 5, true);
+    on_apply_click(state.matrix_page, session(), keys);
     line.written.clear();
-    matrix_routes_changed(session, state, services, before);
+    PresetDesk d = desk();
+    matrix_routes_changed(presets, d, before);
 
     EXPECT_EQ(to_hex(line.written),
               "A5 6C 26 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 04 01 00 01 00 01 00 01"
@@ -453,7 +479,7 @@ TEST_F(PresetOps, ATakeMovesTheTiedLabelsWithExactlyTheirFrames) {
               " 43 00 41 00 4D 00 20 00 33 00 86 02 AE");
     EXPECT_EQ(multiviewer->multiviewer()->umd_text[3], u"CAM 3");
     EXPECT_EQ(multiviewer->multiviewer()->umd_text[8], u"CAM 3");
-    EXPECT_EQ(session.history.undo_count(), 1u);
+    EXPECT_EQ(presets.history.undo_count(), 1u);
 
     // Undoing the take moves the labels back with the routes.
     line.written.clear();
@@ -466,33 +492,33 @@ TEST_F(PresetOps, ATakeMovesTheTiedLabelsWithExactlyTheirFrames) {
 // The routes learned behind the panel's back move the labels too, and a label
 // that could not go out goes once the line is back.
 TEST_F(PresetOps, LabelsFollowWhatTheSwitcherReportsAndComeBackWithTheLine) {
-    ASSERT_EQ(follow_routes(session, state, services), LabelSend::Sent);
+    ASSERT_EQ(follow(), LabelSend::Sent);
     line.written.clear();
     sim::MatrixDevice other;
     other.routes = {1, 3, 3, 4, 5, 6, 7, 8};
     switcher->set_state(other);
-    state.m_comm.close_port(0);
-    ASSERT_TRUE(read_routes(state, services, keys));
-    EXPECT_EQ(follow_routes(session, state, services), LabelSend::LinkClosed);
+    links.serial.port().close_port(0);
+    ASSERT_EQ(read_routes(session()), AskOutcome::Taken);
+    EXPECT_EQ(follow(), LabelSend::LinkClosed);
     EXPECT_TRUE(line.written.empty());
 
-    ASSERT_TRUE(state.m_comm.open_port("memory", 115200));
-    EXPECT_EQ(multiviewer_link_back(session, state, services, {DeviceRecord{}, LinkKind::Serial}),
+    ASSERT_TRUE(links.serial.port().open_port("memory", 115200));
+    EXPECT_EQ(multiviewer_link_back(presets, sessions, {DeviceRecord{}, LinkKind::Serial}),
               LabelSend::Sent);
     EXPECT_EQ(multiviewer->multiviewer()->umd_text[3], u"CAM 3");
     EXPECT_EQ(multiviewer->multiviewer()->umd_text[8], u"IN 5") << "every tied window, once";
     line.written.clear();
-    EXPECT_EQ(follow_routes(session, state, services), LabelSend::NothingToSend);
+    EXPECT_EQ(follow(), LabelSend::NothingToSend);
     EXPECT_TRUE(line.written.empty());
 
     // A new name for an input a window shows is sent when the names change.
     state.m_input_names.names[4] = "Studio";
-    EXPECT_EQ(follow_routes(session, state, services), LabelSend::Sent);
+    EXPECT_EQ(follow(), LabelSend::Sent);
     EXPECT_EQ(multiviewer->multiviewer()->umd_text[8], u"Studio");
 }
 
 TEST_F(PresetOps, AClosedLineSendsNoLabelAndIsSaidOnceUntilLabelsGoAgain) {
-    state.m_comm.close_port(0);
+    links.serial.port().close_port(0);
     for (MatrixRow row : {MatrixRow{1, 3, 3, 4, 5, 6, 7, 8}, MatrixRow{1, 4, 3, 4, 4, 6, 7, 8}}) {
         EXPECT_EQ(recall(row), ApplyResult::Sent) << "the routes themselves go over the network";
     }
@@ -501,10 +527,10 @@ TEST_F(PresetOps, AClosedLineSendsNoLabelAndIsSaidOnceUntilLabelsGoAgain) {
     EXPECT_EQ(messages.shown[0].text, kLabelsLinkClosed);
     EXPECT_FALSE(messages.shown[0].is_error);
 
-    ASSERT_TRUE(state.m_comm.open_port("memory", 115200));
+    ASSERT_TRUE(links.serial.port().open_port("memory", 115200));
     EXPECT_EQ(recall(kStraight), ApplyResult::Sent);
     EXPECT_FALSE(line.written.empty());
-    state.m_comm.close_port(0);
+    links.serial.port().close_port(0);
     EXPECT_EQ(recall({3, 3, 3, 3, 3, 3, 3, 3}), ApplyResult::Sent);
     EXPECT_EQ(messages.shown.size(), 2u) << "said again after labels went out in between";
 }
