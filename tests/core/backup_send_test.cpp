@@ -164,7 +164,8 @@ TEST_F(MultiviewSend, ValuesOutsideTheirRangesSendNothing) {
 TEST_F(MultiviewSend, ColourCommandKeepsThePagesChannel) {
     on_network();
     session().multiviewer.umd_color_channel = 4;
-    ASSERT_TRUE(send_multiview_command(session(), screen_state(), screen, {S::UmdTextColor, 9, 3, {}}));
+    ASSERT_TRUE(
+        send_multiview_command(session(), screen_state(), screen, {S::UmdTextColor, 9, 3, {}}));
     EXPECT_EQ(session().multiviewer.umd_color_channel, 4);
     EXPECT_EQ(session().multiviewer.windows[8].umd_text_color, 3);
     EXPECT_EQ(unit->multiviewer()->umd_text_color[8], 3);
@@ -240,8 +241,7 @@ TEST_P(MatrixRestore, SendsTheRoutingTextsAndTheSwitcherEndsAsAsked) {
     EXPECT_EQ(report.sent, commands.size());
     EXPECT_EQ(texts_sent(), GetParam().texts);
     EXPECT_EQ(unit->matrix()->routes, GetParam().to);
-    EXPECT_EQ(session().switcher.routes, GetParam().to)
-        << "the known routes follow what went out";
+    EXPECT_EQ(session().switcher.routes, GetParam().to) << "the known routes follow what went out";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -45,17 +45,17 @@ public:
         int n = 0;
         words >> what >> n;
         if (what == "in")
-            on_input_click(state, view, n, true);
+            on_input_click(page(), view, n, true);
         else if (what == "out")
-            on_output_click(state, view, n, true);
+            on_output_click(page(), view, n, true);
         else if (what == "apply")
-            on_apply_click(state, services, view);
+            on_apply_click(page(), session(), view);
         else if (what == "all")
-            on_one_to_all_click(state, services, view);
+            on_one_to_all_click(page(), session(), view);
         else if (what == "one")
-            on_one_to_one_click(state, services, view);
+            on_one_to_one_click(page(), session(), view);
         else if (what == "lock")
-            on_lock_click(state, view);
+            on_lock_click(page(), view);
         else
             ADD_FAILURE() << "no such press: " << step;
     }
@@ -65,8 +65,11 @@ public:
     }
 
     BarOutcome bar(const std::string& line) {
-        return run_matrix_command(state, services, view, true, parsed(line, state.m_input_names));
+        return run_matrix_command(page(), session(), state.m_input_names, view, true,
+                                  parsed(line, state.m_input_names));
     }
+    MatrixPageState& page() { return state.matrix_page; }
+    MatrixRow& routes() { return session().switcher.routes; }
 
     // Every text the switcher was sent, in order.
     std::vector<std::string> texts() {
@@ -115,11 +118,11 @@ TEST_P(BarLikeButtons, SendsTheButtonsBytesAndLeavesTheSamePictures) {
     EXPECT_EQ(by_bar.texts(), c.sent);
     EXPECT_EQ(by_buttons.texts(), c.sent);
     EXPECT_EQ(by_bar.view.calls, by_buttons.view.calls);
-    EXPECT_EQ(by_bar.state.m_matrix_input, by_buttons.state.m_matrix_input);
-    EXPECT_EQ(by_bar.state.m_matrix_pending, by_buttons.state.m_matrix_pending);
-    EXPECT_EQ(by_bar.state.m_matrix_applied, by_buttons.state.m_matrix_applied);
-    EXPECT_EQ(by_bar.state.m_matrix_status, by_buttons.state.m_matrix_status);
-    EXPECT_EQ(by_bar.state.m_function_btn_index, by_buttons.state.m_function_btn_index);
+    EXPECT_EQ(by_bar.page().m_matrix_input, by_buttons.page().m_matrix_input);
+    EXPECT_EQ(by_bar.page().m_matrix_pending, by_buttons.page().m_matrix_pending);
+    EXPECT_EQ(by_bar.page().m_matrix_applied, by_buttons.page().m_matrix_applied);
+    EXPECT_EQ(by_bar.routes(), by_buttons.routes());
+    EXPECT_EQ(by_bar.page().m_function_btn_index, by_buttons.page().m_function_btn_index);
     EXPECT_EQ(by_bar.switcher->matrix()->routes, by_buttons.switcher->matrix()->routes);
 }
 
@@ -161,7 +164,7 @@ TEST(BarOnTheMatrix, WhileLockedRoutingIsRefusedAndNothingIsTouched) {
     Switchboard board(false);
     board.press_all({"in 2", "out 3", "lock"});
     board.view.take();
-    const MatrixRow pending = board.state.m_matrix_pending;
+    const MatrixRow pending = board.page().m_matrix_pending;
 
     for (const char* line : {"3>1,4,8", "3>all", "1:1"}) {
         const BarOutcome outcome = board.bar(line);
@@ -170,8 +173,8 @@ TEST(BarOnTheMatrix, WhileLockedRoutingIsRefusedAndNothingIsTouched) {
     }
     EXPECT_TRUE(board.network.sent.empty());
     EXPECT_TRUE(board.view.calls.empty()) << "no picture changed";
-    EXPECT_EQ(board.state.m_matrix_input, 2);
-    EXPECT_EQ(board.state.m_matrix_pending, pending);
+    EXPECT_EQ(board.page().m_matrix_input, 2);
+    EXPECT_EQ(board.page().m_matrix_pending, pending);
 
     EXPECT_EQ(board.bar("lock").result, Result::Refused) << "locked already";
     EXPECT_EQ(board.bar("unlock").result, Result::Done);
@@ -183,7 +186,7 @@ TEST(BarOnTheMatrix, AClosedSerialPortSendsNothingAndSaysSo) {
     Switchboard by_bar(true);
     Switchboard by_buttons(true);
     for (Switchboard* b : {&by_bar, &by_buttons})
-        b->state.m_comm.close_port(0);
+        b->links.serial.port().close_port(0);
 
     const BarOutcome outcome = by_bar.bar("3>1,4");
     by_buttons.press_all({"in 3", "out 1", "out 4", "apply"});
@@ -193,7 +196,7 @@ TEST(BarOnTheMatrix, AClosedSerialPortSendsNothingAndSaysSo) {
               "Not sent: Route input 3 to outputs 1, 4. The link to the device took nothing.");
     EXPECT_TRUE(by_bar.line.written.empty());
     EXPECT_EQ(by_bar.view.calls, by_buttons.view.calls);
-    EXPECT_EQ(by_bar.state.m_matrix_status, by_buttons.state.m_matrix_status);
+    EXPECT_EQ(by_bar.routes(), by_buttons.routes());
 }
 
 TEST(BarOnTheMatrix, MessagesNameTheInputs) {
@@ -223,14 +226,16 @@ protected:
         unit = std::make_shared<sim::Device>(device);
         network.attach(unit, kSwitcherAddress);
         list_device("10.0.0.5", 0xA1, 1);
-        state.m_cur_window_count = 4;
-        record_field(state, mv::ventalis_mode_type) = 1;  // 4 windows
-        page = layout_page_state_from_record(state);
+        known().window_count = 4;
+        known().layout = 1;  // 4 windows
+        page = layout_page_state_from_record(known());
     }
 
     BarOutcome bar(const std::string& line) {
-        return run_multiview_command(state, services, screen, view, page, parsed(line));
+        return run_multiview_command(session(), state.multiview_page, state.m_input_names, screen,
+                                     view, page, parsed(line));
     }
+    MultiviewUnit& known() { return session().multiviewer; }
     std::vector<std::string> sent_hex() {
         std::vector<std::string> all;
         for (const auto& s : network.sent)
@@ -255,7 +260,7 @@ TEST_F(BarOnTheMultiviewer, LayoutGoesOutAsTheLayoutButtonsFrame) {
     EXPECT_EQ(page.highlighted, 5);
     EXPECT_EQ(view.take(), (std::vector<std::string>{"button 2 off", "button 5 on"}));
     EXPECT_EQ(view.enabled_windows(), 9);
-    EXPECT_EQ(state.m_cur_window_count, 9);
+    EXPECT_EQ(known().window_count, 9);
     EXPECT_GT(screen.repaints, 0);
 
     EXPECT_EQ(bar("layout 9").message, "The layout has 9 windows already.");
@@ -263,7 +268,7 @@ TEST_F(BarOnTheMultiviewer, LayoutGoesOutAsTheLayoutButtonsFrame) {
 }
 
 TEST_F(BarOnTheMultiviewer, TheUnitsLockRefusesALayoutAsItRefusesTheButtons) {
-    record_field(state, mv::ventalis_lock_state) = 1;
+    known().lock = 1;
     const BarOutcome outcome = bar("layout 16");
     EXPECT_EQ(outcome.result, Result::Refused);
     EXPECT_EQ(outcome.message, "The multiviewer is locked: its layout cannot change.");
@@ -277,7 +282,7 @@ TEST_F(BarOnTheMultiviewer, ASourceGoesOnlyToAWindowTheLayoutShows) {
     EXPECT_EQ(bar("win 2 sdi 3").result, Result::Done);
     EXPECT_EQ(sent_hex(), std::vector<std::string>{
                               "A5 6C 16 00 A1 01 01 00 00 00 00 00 00 00 00 00 34 03 02 03 02 AE"});
-    EXPECT_EQ(state.m_window_source[1], 3);
+    EXPECT_EQ(known().windows[1].source, 3);
     EXPECT_EQ(unit->multiviewer()->window_source[1], 3);
 
     const BarOutcome outcome = bar("win 5 sdi 3");
@@ -295,9 +300,9 @@ TEST_F(BarOnTheMultiviewer, LabelsAndTheUmdSwitchGoOutAsThePageSendsThem) {
     EXPECT_EQ(hex[0].substr(0, 16 * 3), "A5 6C 24 00 A1 01 01 00 00 00 00 00 00 00 00 00 ");
     EXPECT_EQ(hex[0].substr(16 * 3, 17 * 3), "1E 10 01 00 01 00 01 00 01 43 00 41 00 4D 00 31 00 ");
     EXPECT_EQ(hex[1], "A5 6C 15 00 A1 01 01 00 00 00 00 00 00 00 00 00 36 00 FF 01 AE");
-    EXPECT_EQ(state.m_umd_string[15], u"CAM1");
+    EXPECT_EQ(known().windows[15].umd_text, u"CAM1");
     EXPECT_EQ(unit->multiviewer()->umd_text[15], u"CAM1");
-    EXPECT_EQ(state.m_preview_umd_on, 0);
+    EXPECT_EQ(state.multiview_page.m_preview_umd_on, 0);
     EXPECT_EQ(unit->multiviewer()->umd_enable, 0);
 }
 

@@ -30,11 +30,11 @@ protected:
 };
 
 TEST_F(SearchWithExtras, MultiviewersOnTheLanAreDroppedUnlessTheOperatorAsks) {
-    EXPECT_EQ(network_search(state, services, view), 1);
+    EXPECT_EQ(network_search(state, links, view), 1);
     EXPECT_EQ(view.entries, std::vector<std::string>{"MATRIX_10.0.0.5"});
 
     state.m_extras.options.lan_multiviewers = true;
-    EXPECT_EQ(network_search(state, services, view), 2);
+    EXPECT_EQ(network_search(state, links, view), 2);
     EXPECT_EQ(view.entries, (std::vector<std::string>{"MATRIX_10.0.0.5", "MULTIVIEW_10.0.0.7"}));
     EXPECT_EQ(state.m_device_list[1].address_text(), "10.0.0.7");
     EXPECT_EQ(state.m_device_list[1].device_type, 0xA1);
@@ -48,7 +48,7 @@ TEST_F(SearchWithExtras, SwitchersComeFirstWhicheverAnswersFirst) {
     early->set_faults(test::delayed(10));
     network.attach(early, 0x0A000003);  // 10.0.0.3
     state.m_extras.options.lan_multiviewers = true;
-    EXPECT_EQ(network_search(state, services, view), 3);
+    EXPECT_EQ(network_search(state, links, view), 3);
     EXPECT_EQ(view.entries, (std::vector<std::string>{"MATRIX_10.0.0.5", "MULTIVIEW_10.0.0.3",
                                                       "MULTIVIEW_10.0.0.7"}));
     EXPECT_EQ(state.m_device_list[0].address_text(), "10.0.0.5");
@@ -66,14 +66,14 @@ TEST_F(SearchWithExtras, ATinyFrameLikeDatagramIsNoReply) {
     for (const Bytes& tiny : {Bytes{0xA5, 0x6C, 0xAE}, Bytes{0xA5, 0x6C, 0x05, 0x00, 0xAE}}) {
         network.deliver_at(clock.now_us() + 5'000, {Bytes(tiny), Ipv4Endpoint{0x0A000009, 7000}});
     }
-    EXPECT_EQ(network_search(state, services, view), 1);
+    EXPECT_EQ(network_search(state, links, view), 1);
     EXPECT_EQ(view.entries, std::vector<std::string>{"MATRIX_10.0.0.5"});
 }
 
 TEST_F(SearchWithExtras, TheRosterHoldsEachListedDeviceWithWhenItAnswered) {
     state.m_extras.options.lan_multiviewers = true;
     const std::int64_t start = clock.now_ms();
-    network_search(state, services, view);
+    network_search(state, links, view);
     const DeviceRoster& roster = state.m_extras.roster;
     EXPECT_EQ(roster.searched_at_ms, start);
     ASSERT_EQ(roster.devices.size(), 2u);
@@ -87,7 +87,7 @@ TEST_F(SearchWithExtras, TheRosterHoldsEachListedDeviceWithWhenItAnswered) {
 
     // The next search starts over.
     state.m_extras.options.lan_multiviewers = false;
-    network_search(state, services, view);
+    network_search(state, links, view);
     ASSERT_EQ(roster.devices.size(), 1u);
     EXPECT_EQ(roster.devices[0].entry, "MATRIX_10.0.0.5");
 }
@@ -95,9 +95,9 @@ TEST_F(SearchWithExtras, TheRosterHoldsEachListedDeviceWithWhenItAnswered) {
 TEST_F(SearchWithExtras, ASerialSearchPutsTheDeviceOnTheLineInTheRoster) {
     auto unit = std::make_shared<sim::Device>(sim::MultiviewerDevice{});
     line.attach(unit);
-    state.m_comm.open_port("memory", 115200);
+    links.serial.port().open_port("memory", 115200);
     state.m_eState = kModeSerial;
-    ASSERT_EQ(serial_search(state, services, view), 1);
+    ASSERT_EQ(serial_search(state, links, view), 1);
     ASSERT_EQ(state.m_extras.roster.devices.size(), 1u);
     const RosterEntry& found = state.m_extras.roster.devices[0];
     EXPECT_EQ(found.entry, "MULTIVIEW");

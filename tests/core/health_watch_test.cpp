@@ -105,14 +105,14 @@ TEST(DeviceWatch, AnotherDeviceStartsUnknown) {
 // The page side as the window has it: looks with reread_selected_device.
 class Probe final : public WatchProbe {
 public:
-    Probe(MainState& state, Services& services) : state_(state), services_(services) {}
+    Probe(MainState& state, DeviceSessions& sessions) : state_(state), sessions_(sessions) {}
     bool look() override {
         ++looks;
-        return reread_selected_device(state_, services_, view);
+        return reread_selected_device(state_, sessions_, view);
     }
     bool read_page_back() override {
         ++page_reads;
-        return reread_selected_device(state_, services_, view);
+        return reread_selected_device(state_, sessions_, view);
     }
     int looks = 0;
     int page_reads = 0;
@@ -120,7 +120,7 @@ public:
 
 private:
     MainState& state_;
-    Services& services_;
+    DeviceSessions& sessions_;
 };
 
 class Watching : public testing::Test, protected test::MemoryRig {
@@ -132,7 +132,7 @@ protected:
         while (clock.now_ms() < until) {
             clock.sleep_ms(100);
             const std::int64_t at = clock.now_ms();
-            const WatchTick tick = watch_tick(state, services, probe);
+            const WatchTick tick = watch_tick(state, links, probe);
             if (tick.looked) {
                 looked.push_back(tick);
                 look_times.push_back(at);
@@ -151,7 +151,7 @@ protected:
     }
     void watch_on() { state.m_extras.watch.turn_on(clock.now_ms()); }
 
-    Probe probe{state, services};
+    Probe probe{state, sessions};
 };
 
 TEST_F(Watching, OffItSendsNothingHoweverLongItRuns) {
@@ -228,8 +228,8 @@ TEST_F(Watching, APulledAdapterIsOpenedAgainWhenItComesBackAndThePageReadsBack) 
     line.unplugged = true;
     auto ticks = run_for(6500);
     ASSERT_EQ(ticks.size(), 3u);
-    EXPECT_FALSE(state.m_comm.is_open());
-    EXPECT_TRUE(state.m_comm.was_lost());
+    EXPECT_FALSE(links.serial.port().is_open());
+    EXPECT_TRUE(links.serial.port().was_lost());
     EXPECT_EQ(ticks[1].change, WatchChange::StoppedAnswering);
     EXPECT_FALSE(ticks[2].reopened) << "still gone: it cannot open";
     EXPECT_EQ(probe.page_reads, 0);
@@ -240,7 +240,7 @@ TEST_F(Watching, APulledAdapterIsOpenedAgainWhenItComesBackAndThePageReadsBack) 
     EXPECT_TRUE(ticks[0].reopened);
     EXPECT_TRUE(ticks[0].answered);
     EXPECT_EQ(ticks[0].change, WatchChange::Back);
-    EXPECT_TRUE(state.m_comm.is_open());
+    EXPECT_TRUE(links.serial.port().is_open());
     EXPECT_EQ(probe.page_reads, 1);
 }
 
@@ -248,11 +248,11 @@ TEST_F(Watching, APortTheOperatorClosedIsLeftClosed) {
     auto device = std::make_shared<sim::Device>(sim::MatrixDevice{});
     line.attach(device);
     list_serial_device(0x82);
-    state.m_comm.close_port(500);
+    links.serial.port().close_port(500);
     watch_on();
     const auto ticks = run_for(6500);
     ASSERT_EQ(ticks.size(), 3u);
-    EXPECT_FALSE(state.m_comm.is_open());
+    EXPECT_FALSE(links.serial.port().is_open());
     EXPECT_TRUE(line.written.empty());
     for (const auto& tick : ticks)
         EXPECT_FALSE(tick.reopened || tick.answered);
@@ -262,13 +262,13 @@ TEST_F(Watching, AMultiviewerIsReadBackWithGetAllDataAndTheLayoutLockStaysShut) 
     auto unit = std::make_shared<sim::Device>(sim::MultiviewerDevice{});
     network.attach(unit, kUnitAddress);
     list_device("10.0.0.7", 0xA1, 1);
-    state.m_read_back_done = 0;
+    state.multiview_page.m_read_back_done = 0;
     watch_on();
     ASSERT_EQ(run_for(2500).size(), 1u);
     ASSERT_EQ(network.sent.size(), 1u);
     EXPECT_EQ(network.sent[0].bytes[16], 0x32);
-    EXPECT_EQ(state.m_cur_window_count, 16);
-    EXPECT_EQ(state.m_read_back_done, 0);
+    EXPECT_EQ(session().multiviewer.window_count, 16);
+    EXPECT_EQ(state.multiview_page.m_read_back_done, 0);
 }
 
 TEST_F(Watching, ASilentMultiviewerOnTheLineHoldsALookForItsShortBoundOnly) {
@@ -279,7 +279,7 @@ TEST_F(Watching, ASilentMultiviewerOnTheLineHoldsALookForItsShortBoundOnly) {
     watch_on();
     clock.sleep_ms(2000);
     const std::int64_t start = clock.now_ms();
-    const WatchTick tick = watch_tick(state, services, probe);
+    const WatchTick tick = watch_tick(state, links, probe);
     EXPECT_TRUE(tick.looked);
     EXPECT_FALSE(tick.answered);
     EXPECT_GE(clock.now_ms() - start, watch_look::kMultiviewSerialBoundMs);

@@ -4,10 +4,10 @@
 #include <QUdpSocket>
 #include <span>
 
-#include "protocol/matrix_texts.h"
 #include "matrix/matrix_rules.h"
 #include "matrix/route_read_back.h"
 #include "matrix_link_support.h"
+#include "protocol/matrix_texts.h"
 #include "support/pty_pair.h"
 
 namespace kv {

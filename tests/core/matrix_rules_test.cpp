@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "matrix/matrix_rules.h"
+#include "matrix_support.h"
 #include "protocol/matrix_texts.h"
 #include "state/switcher_state.h"
-#include "matrix_support.h"
 #include "support/recorders.h"
 
 namespace kv {

@@ -92,9 +92,9 @@ TEST(ReplyApply, EveryOtherFieldIsStoredAsTheUnitSentIt) {
     EXPECT_EQ(panel.resolution_display, 1);
     MultiviewPageState page;
     show_preview_flags(panel, page);
-    EXPECT_EQ((std::array{page.m_preview_umd_on, page.m_preview_meter_on,
-                          page.m_preview_resolution_on}),
-              (std::array{1, 0, 1}));
+    EXPECT_EQ(
+        (std::array{page.m_preview_umd_on, page.m_preview_meter_on, page.m_preview_resolution_on}),
+        (std::array{1, 0, 1}));
     EXPECT_EQ(panel.windows[0].source, 3);
     EXPECT_EQ(panel.windows[1].source, 3);
     EXPECT_EQ(panel.windows[2].source, 16);

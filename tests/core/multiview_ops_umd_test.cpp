@@ -111,7 +111,8 @@ TEST_F(UmdOps, NoFrameCarriesMoreThanSixteenCodeUnits) {
     ASSERT_EQ(network.sent.size(), 1u);
     EXPECT_EQ(network.sent[0].bytes.size(), 60u);
     EXPECT_EQ(device().umd_text[4], u"ABCDEFGHIJKLMNOP");
-    EXPECT_EQ(known().windows[4].umd_text, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ") << "sending stores nothing";
+    EXPECT_EQ(known().windows[4].umd_text, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ")
+        << "sending stores nothing";
 }
 
 TEST_F(UmdOps, AnIndexOutsideTheSixteenBoxesSendsNothing) {

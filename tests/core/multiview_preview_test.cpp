@@ -318,10 +318,8 @@ TEST_F(PreviewRefresh, EachRefreshAsksForExactlyOneRepaint) {
     using Refresh = std::function<void(const MultiviewUnit&, MultiviewPageState&, PreviewScreen&)>;
     const std::vector<std::pair<const char*, Refresh>> refreshes = {
         {"layout", refresh_preview_layout},
-        {"meter",
-         [](const MultiviewUnit&, MultiviewPageState& page, PreviewScreen& screen) {
-             refresh_preview_meter(page, screen);
-         }},
+        {"meter", [](const MultiviewUnit&, MultiviewPageState& page,
+                     PreviewScreen& screen) { refresh_preview_meter(page, screen); }},
         {"umd", refresh_preview_umd},
         {"resolution", refresh_preview_resolution},
     };

@@ -2,10 +2,10 @@
 
 #include "app/device_search.h"
 #include "app/selected_session.h"
+#include "protocol/commands.h"
 #include "protocol/discovery.h"
 #include "protocol/serial_replies.h"
 #include "session/serial_rx.h"
-#include "protocol/commands.h"
 #include "support/hex.h"
 #include "support/recorders.h"
 

@@ -18,66 +18,65 @@ using Diffs = std::vector<MultiviewDifference>;
 
 struct Change {
     const char* name;
-    void (*change)(MultiviewSnapshot&);
+    void (*change)(MultiviewUnit&);
     Diffs expected;
 };
 
 class Differences : public testing::TestWithParam<Change> {};
 
-MultiviewSnapshot base() {
-    MultiviewSnapshot s;
-    s.record[mv::ventalis_mode_type] = 6;
-    s.record[mv::ventalis_audio_source_channel] = 1;
-    s.record[mv::ventalis_border_enable] = 1;
-    for (int k = 0; k < 16; ++k) {
-        s.umd[static_cast<std::size_t>(k)] =
-            u"CAM " + std::u16string(1, static_cast<char16_t>(u'A' + k));
-        s.sources[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k + 1);
-        s.record[mv::ventalis_umd_text_color + static_cast<std::size_t>(k)] = 7;
+MultiviewUnit base() {
+    MultiviewUnit s;
+    s.layout = 6;
+    s.audio_source = 1;
+    s.border = 1;
+    for (std::size_t k = 0; k < 16; ++k) {
+        s.windows[k].umd_text = u"CAM " + std::u16string(1, static_cast<char16_t>(u'A' + k));
+        s.windows[k].source = static_cast<std::uint8_t>(k + 1);
+        s.windows[k].umd_text_color = 7;
     }
     return s;
 }
 
 TEST_P(Differences, NameTheFieldTheWindowAndBothValues) {
-    MultiviewSnapshot reported = base();
+    MultiviewUnit reported = base();
     GetParam().change(reported);
     EXPECT_EQ(multiview_differences(base(), reported), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Differences,
-    testing::Values(Change{"Same", [](MultiviewSnapshot&) {}, {}},
+    testing::Values(Change{"Same", [](MultiviewUnit&) {}, {}},
                     Change{"Layout",
-                           [](MultiviewSnapshot& s) { s.record[mv::ventalis_mode_type] = 1; },
+                           [](MultiviewUnit& s) { s.layout = 1; },
                            {{"layout", 0, "16 windows", "4 windows"}}},
                     Change{"ResolutionAndLock",
-                           [](MultiviewSnapshot& s) {
-                               s.record[mv::ventalis_resolution_type] = 7;
-                               s.record[mv::ventalis_lock_state] = 1;
+                           [](MultiviewUnit& s) {
+                               s.resolution = 7;
+                               s.lock = 1;
                            },
                            {{"resolution", 0, "1080p60", "720p60"}, {"lock", 0, "off", "on"}}},
                     Change{"SourceOfWindow3",
-                           [](MultiviewSnapshot& s) { s.sources[2] = 9; },
+                           [](MultiviewUnit& s) { s.windows[2].source = 9; },
                            {{"source", 3, "SDI 3", "SDI 9"}}},
                     Change{"UmdTextInChinese",
-                           [](MultiviewSnapshot& s) { s.umd[15] = u"机位"; },
+                           [](MultiviewUnit& s) { s.windows[15].umd_text = u"机位"; },
                            {{"umd text", 16, "CAM P", "机位"}}},
                     // Half a pair the unit reports alone still gives a text that can be
                     // written out.
                     Change{"UmdTextWithALoneHalfOfAPair",
-                           [](MultiviewSnapshot& s) { s.umd[0] += char16_t{0xD83D}; },
+                           [](MultiviewUnit& s) { s.windows[0].umd_text += char16_t{0xD83D}; },
                            {{"umd text", 1, "CAM A", "CAM A\xEF\xBF\xBD"}}},
                     Change{"ColoursPerWindowInWindowOrder",
-                           [](MultiviewSnapshot& s) {
-                               s.record[mv::ventalis_resolution_back_color + 1] = 15;
-                               s.record[mv::ventalis_umd_text_color] = 2;
+                           [](MultiviewUnit& s) {
+                               s.windows[1].resolution_back_color = 15;
+                               s.windows[0].umd_text_color = 2;
                            },
                            {{"umd text colour", 1, "White", "Red"},
                             {"resolution background colour", 2, "Black", "HalfTrans"}}},
                     Change{"TheColourPagesChoicesAreNotTheUnits",
-                           [](MultiviewSnapshot& s) {
-                               s.record[mv::ventalis_umd_color_channel] = 9;
-                               s.record[mv::ventalis_resolution_color_window] = 0;
+                           [](MultiviewUnit& s) {
+                               s.umd_color_channel = 9;
+                               s.resolution_color_window = 0;
                            },
                            {}}),
     [](const testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
@@ -103,12 +102,12 @@ protected:
 
 TEST_F(VerifyMultiview, ReadsTheUnitBackAndReportsWhatDiffersFromTheRecall) {
     // What a recall sent: the unit's state, but window 5 on SDI 12.
-    ASSERT_TRUE(verify_multiview(state, services, {}).has_value());
-    MultiviewSnapshot sent = snapshot_multiview(state);
-    sent.sources[4] = 12;
+    ASSERT_TRUE(verify_multiview(session(), {}).has_value());
+    MultiviewUnit sent = session().multiviewer;
+    sent.windows[4].source = 12;
     network.sent.clear();
 
-    const auto differences = verify_multiview(state, services, sent);
+    const auto differences = verify_multiview(session(), sent);
 
     ASSERT_TRUE(differences.has_value());
     EXPECT_EQ(*differences, (Diffs{{"source", 5, "SDI 12", "SDI 5"}}));
@@ -120,7 +119,7 @@ TEST_F(VerifyMultiview, ReadsTheUnitBackAndReportsWhatDiffersFromTheRecall) {
 
 TEST_F(VerifyMultiview, ASilentUnitGivesNoAnswerAndNoReport) {
     unit->set_faults(test::silent());
-    EXPECT_FALSE(verify_multiview(state, services, snapshot_multiview(state)).has_value());
+    EXPECT_FALSE(verify_multiview(session(), session().multiviewer).has_value());
     EXPECT_TRUE(listener.heard.empty());
 }
 

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "app/device_key.h"
+#include "app/take_verification.h"
 #include "matrix/matrix_commands.h"
 #include "matrix/matrix_rules.h"
-#include "protocol/matrix_texts.h"
 #include "matrix/route_read_back.h"
 #include "matrix_support.h"
+#include "protocol/matrix_texts.h"
 #include "sim/faults.h"
 #include "support/memory_links.h"
 #include "support/sim_faults.h"
@@ -115,14 +116,30 @@ protected:
         return device;
     }
 
+    // A function button as the switcher page takes it: with takes verified for
+    // the device, the routes the command asked for are read back and checked.
+    using Click = std::optional<RouteExpectation> (*)(MatrixPageState&, DeviceSession&,
+                                                      MatrixView&);
+    void take(Click click) {
+        const bool verified = takes_verified(state, links.serial.port());
+        if (const auto routes = click(page(), session(), view); routes && verified) {
+            verify_take(state.m_extras.take, session(), view, *routes);
+        }
+    }
+
     // Input 3 to outputs 1, 4 and 8, then APPLY.
     void take_3_to_1_4_8() {
-        on_input_click(state, view, 3, true);
+        on_input_click(page(), view, 3, true);
         for (int j : {1, 4, 8})
-            on_output_click(state, view, j, true);
+            on_output_click(page(), view, j, true);
         view.take();
-        on_apply_click(state, services, view);
+        take(&on_apply_click);
     }
+
+    void set_verified(bool on) { set_takes_verified(state, links.serial.port(), view, on); }
+    bool verified() { return takes_verified(state, links.serial.port()); }
+    MatrixPageState& page() { return state.matrix_page; }
+    MatrixRow& routes() { return session().switcher.routes; }
 
     std::vector<std::string> marks() {
         std::vector<std::string> out;
@@ -145,14 +162,14 @@ protected:
 
 TEST_F(VerifiedTake, FlagsExactlyTheRefusedOutputAndShowsWhatTheSwitcherCarries) {
     auto device = switcher_on_network(sim::output_bit(4));
-    set_takes_verified(state, view, true);
-    ASSERT_TRUE(takes_verified(state));
+    set_verified(true);
+    ASSERT_TRUE(verified());
 
     take_3_to_1_4_8();
 
     EXPECT_EQ(sent(), (std::vector<Bytes>{Bytes{'3', 'V', '1', ',', '4', ',', '8', '.'},
                                           route_read_back_frame(kModeNetwork)}));
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{3, 2, 3, 4, 5, 6, 7, 3}));
+    EXPECT_EQ(routes(), (MatrixRow{3, 2, 3, 4, 5, 6, 7, 3}));
     const TakeMarks& kept = state.m_extras.take.marks;
     EXPECT_EQ(kept[3], (OutputCheck{RouteMark::Refused, 3, 4}));
     EXPECT_EQ(marked_outputs(kept), 1);
@@ -166,7 +183,7 @@ TEST_F(VerifiedTake, FlagsExactlyTheRefusedOutputAndShowsWhatTheSwitcherCarries)
 
 TEST_F(VerifiedTake, MarksAreDrawnForEveryOutputAfterTheStatusRow) {
     switcher_on_network(sim::output_bit(4));
-    set_takes_verified(state, view, true);
+    set_verified(true);
     take_3_to_1_4_8();
     EXPECT_EQ(marks(),
               (std::vector<std::string>{"mark 1 none 3/3", "mark 2 none 0/2", "mark 3 none 0/3",
@@ -180,16 +197,16 @@ TEST_F(VerifiedTake, OffSendsNoReadBackAndDrawsNoMark) {
     EXPECT_EQ(sent(), (std::vector<Bytes>{Bytes{'3', 'V', '1', ',', '4', ',', '8', '.'}}));
     EXPECT_TRUE(marks().empty());
     EXPECT_TRUE(events.seen.empty());
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{3, 0, 0, 3, 0, 0, 0, 3}));
+    EXPECT_EQ(routes(), (MatrixRow{3, 0, 0, 3, 0, 0, 0, 3}));
 }
 
 TEST_F(VerifiedTake, ASilentSwitcherLeavesTheTakeUnconfirmed) {
     auto device = switcher_on_network();
     device->set_faults(test::silent());
-    set_takes_verified(state, view, true);
-    on_input_click(state, view, 6, true);
-    on_one_to_all_click(state, services, view);
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{6, 6, 6, 6, 6, 6, 6, 6}));
+    set_verified(true);
+    on_input_click(page(), view, 6, true);
+    take(&on_one_to_all_click);
+    EXPECT_EQ(routes(), (MatrixRow{6, 6, 6, 6, 6, 6, 6, 6}));
     for (const OutputCheck& check : state.m_extras.take.marks) {
         EXPECT_EQ(check, (OutputCheck{RouteMark::Unconfirmed, 6, 0}));
     }
@@ -199,12 +216,12 @@ TEST_F(VerifiedTake, ASilentSwitcherLeavesTheTakeUnconfirmed) {
 
 TEST_F(VerifiedTake, ARefusedRouteStaysMarkedUntilALaterTakeOrReadBackSeesItTaken) {
     auto device = switcher_on_network(sim::output_bit(4));
-    set_takes_verified(state, view, true);
+    set_verified(true);
     take_3_to_1_4_8();
     // Another take elsewhere: output 4 is still refused and keeps its mark.
-    on_input_click(state, view, 5, true);
-    on_output_click(state, view, 2, true);
-    on_apply_click(state, services, view);
+    on_input_click(page(), view, 5, true);
+    on_output_click(page(), view, 2, true);
+    take(&on_apply_click);
     EXPECT_EQ(marked_outputs(state.m_extras.take.marks), 1);
     EXPECT_EQ(state.m_extras.take.marks[3].mark, RouteMark::Refused);
     EXPECT_EQ(state.m_extras.take.marks[1].mark, RouteMark::None);
@@ -213,8 +230,9 @@ TEST_F(VerifiedTake, ARefusedRouteStaysMarkedUntilALaterTakeOrReadBackSeesItTake
     device->set_faults({});
     device->respond(sim::Request::text("3V4."), sim::Link::network);
     view.take();
-    ASSERT_TRUE(read_routes(state, services, view));
-    recheck_take(state, view);
+    ASSERT_EQ(read_routes(session()), AskOutcome::Taken);
+    refresh_status_images(routes(), view);
+    recheck_take(state.m_extras.take, routes(), view);
     EXPECT_EQ(marked_outputs(state.m_extras.take.marks), 0);
     EXPECT_EQ(state.m_extras.take.open, RouteExpectation{});
     EXPECT_EQ(marks()[3], "mark 4 none 3/3");
@@ -222,7 +240,7 @@ TEST_F(VerifiedTake, ARefusedRouteStaysMarkedUntilALaterTakeOrReadBackSeesItTake
 
 TEST_F(VerifiedTake, TheChoiceIsPerDeviceAndTurningItOffTakesTheMarksAway) {
     switcher_on_network(sim::output_bit(4));
-    set_takes_verified(state, view, true);
+    set_verified(true);
     take_3_to_1_4_8();
     EXPECT_EQ(state.m_extras.options.verified_devices,
               (std::set<std::string>{"lan 10.0.0.5 0x82 1"}));
@@ -233,12 +251,12 @@ TEST_F(VerifiedTake, TheChoiceIsPerDeviceAndTurningItOffTakesTheMarksAway) {
     state.m_device_list[1].device_number = 1;
     state.m_found_count = 2;
     state.m_device_index = 1;
-    EXPECT_FALSE(takes_verified(state));
+    EXPECT_FALSE(verified());
     state.m_device_index = 0;
 
     view.take();
-    set_takes_verified(state, view, false);
-    EXPECT_FALSE(takes_verified(state));
+    set_verified(false);
+    EXPECT_FALSE(verified());
     EXPECT_TRUE(state.m_extras.options.verified_devices.empty());
     EXPECT_EQ(marked_outputs(state.m_extras.take.marks), 0);
     EXPECT_EQ(marks().size(), 8u) << "every key loses its mark";
@@ -253,10 +271,10 @@ TEST_F(VerifiedTake, OnTheSerialLineTheReadBackGoesOverTheLine) {
     device->set_faults(faults);
     line.attach(device);
     list_serial_device(0x82);
-    ASSERT_EQ(selected_device_key(state), std::string("serial memory 0x82"));
-    set_takes_verified(state, view, true);
+    ASSERT_EQ(selected_device_key(state, links.serial.port()), std::string("serial memory 0x82"));
+    set_verified(true);
 
-    on_one_to_one_click(state, services, view);
+    take(&on_one_to_one_click);
     const std::string text = "All#.";
     Bytes expected(text.begin(), text.end());
     const Bytes frame = route_read_back_frame(kModeSerial);
@@ -264,18 +282,19 @@ TEST_F(VerifiedTake, OnTheSerialLineTheReadBackGoesOverTheLine) {
     EXPECT_EQ(line.written, expected);
     EXPECT_EQ(state.m_extras.take.marks[7], (OutputCheck{RouteMark::Refused, 8, 1}));
     EXPECT_EQ(marked_outputs(state.m_extras.take.marks), 1);
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{1, 2, 3, 4, 5, 6, 7, 1}));
+    EXPECT_EQ(routes(), (MatrixRow{1, 2, 3, 4, 5, 6, 7, 1}));
 }
 
 TEST(DeviceKey, NamesTheSelectedDeviceByItsAddressOrItsLine) {
     test::MemoryRig rig;
-    EXPECT_FALSE(selected_device_key(rig.state));
+    const SerialLink& port = rig.links.serial.port();
+    EXPECT_FALSE(selected_device_key(rig.state, port));
     rig.list_device("192.168.1.20", 0x82, 3);
-    EXPECT_EQ(selected_device_key(rig.state), std::string("lan 192.168.1.20 0x82 3"));
+    EXPECT_EQ(selected_device_key(rig.state, port), std::string("lan 192.168.1.20 0x82 3"));
     rig.list_serial_device(0xA1);
-    EXPECT_EQ(selected_device_key(rig.state), std::string("serial memory 0xA1"));
+    EXPECT_EQ(selected_device_key(rig.state, port), std::string("serial memory 0xA1"));
     rig.state.m_device_index = -1;
-    EXPECT_FALSE(selected_device_key(rig.state));
+    EXPECT_FALSE(selected_device_key(rig.state, port));
 }
 
 }  // namespace

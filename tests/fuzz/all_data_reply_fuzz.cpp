@@ -64,14 +64,16 @@ WindowBytes window_bytes(const Bytes0& b, std::size_t from) {
     return w;
 }
 
-WindowBytes record_windows(const MainState& s, std::size_t at) {
+// One colour of every window of the unit, in window order.
+WindowBytes unit_windows(const MultiviewUnit& unit, std::uint8_t WindowState::*colour) {
     WindowBytes w{};
-    std::copy_n(s.m_all_16_view_page_data.begin() + static_cast<std::ptrdiff_t>(at), w.size(),
-                w.begin());
+    for (std::size_t k = 0; k < w.size(); ++k) {
+        w[k] = unit.windows[k].*colour;
+    }
     return w;
 }
 
-// The parser over any bytes, and the record after applying what it read.
+// The parser over any bytes, and the unit's state after applying what it read.
 void check_parse(const std::uint8_t* data, std::size_t size) {
     const auto reply = parse_all_data_reply(data, size);
     const bool is_reply =
@@ -105,41 +107,42 @@ void check_parse(const std::uint8_t* data, std::size_t size) {
     KV_FUZZ_CHECK(reply->resolution_text_color == window_bytes(b, pos::kResolutionTextColorAt));
     KV_FUZZ_CHECK(reply->resolution_back_color == window_bytes(b, pos::kResolutionBackColorAt));
 
-    // Applied to a record that already holds texts and a layout.
-    MainState s;
-    s.m_umd_string.fill(u"kept");
-    s.m_all_16_view_page_data[mv::ventalis_mode_type] = 5;
-    s.m_all_16_view_page_data[mv::ventalis_resolution_type] = 4;
-    apply_all_16_view_reply(s, *reply);
-    const auto& rec = s.m_all_16_view_page_data;
-    const auto layout = layout_of_window_count(reply->window_count);
-    KV_FUZZ_CHECK(s.m_cur_window_count == (layout ? reply->window_count : 1));
-    KV_FUZZ_CHECK(rec[mv::ventalis_mode_type] == layout.value_or(5));
-    KV_FUZZ_CHECK(rec[mv::ventalis_resolution_type] ==
-                  resolution_of_code(reply->resolution_code).value_or(4));
-    KV_FUZZ_CHECK(rec[mv::ventalis_umd_enable] == reply->umd_enable);
-    KV_FUZZ_CHECK(rec[mv::ventalis_audio_meter_enable] == reply->audio_meter_enable);
-    KV_FUZZ_CHECK(rec[mv::ventalis_audio_source_channel] == reply->audio_source);
-    KV_FUZZ_CHECK(rec[mv::ventalis_resolution_enable] == reply->resolution_enable);
-    KV_FUZZ_CHECK(s.m_preview_umd_on == (reply->umd_enable != 0));
-    KV_FUZZ_CHECK(s.m_preview_meter_on == (reply->audio_meter_enable != 0));
-    KV_FUZZ_CHECK(s.m_preview_resolution_on == (reply->resolution_enable != 0));
-    for (std::size_t k = 0; k < s.m_umd_string.size(); ++k) {
-        KV_FUZZ_CHECK(s.m_umd_string[k] == reply->umd_text[k].value_or(u"kept"));
+    // Applied to a unit that already holds texts and a layout.
+    MultiviewUnit s;
+    for (WindowState& window : s.windows) {
+        window.umd_text = u"kept";
     }
-    KV_FUZZ_CHECK(std::equal(reply->window_source.begin(), reply->window_source.end(),
-                             s.m_window_source.begin()));
-    KV_FUZZ_CHECK(rec[mv::ventalis_border_enable] == reply->border_enable);
-    KV_FUZZ_CHECK(rec[mv::ventalis_lock_state] == reply->lock_state);
-    KV_FUZZ_CHECK(record_windows(s, mv::ventalis_umd_text_color) == reply->umd_text_color);
-    KV_FUZZ_CHECK(record_windows(s, mv::ventalis_umd_back_color) == reply->umd_back_color);
-    KV_FUZZ_CHECK(record_windows(s, mv::ventalis_resolution_text_color) ==
+    s.layout = 5;
+    s.resolution = 4;
+    apply_all_16_view_reply(s, *reply);
+    MultiviewPageState page;
+    show_preview_flags(s, page);
+    const auto layout = layout_of_window_count(reply->window_count);
+    KV_FUZZ_CHECK(s.window_count == (layout ? reply->window_count : 1));
+    KV_FUZZ_CHECK(s.layout == layout.value_or(5));
+    KV_FUZZ_CHECK(s.resolution == resolution_of_code(reply->resolution_code).value_or(4));
+    KV_FUZZ_CHECK(s.umd_display == reply->umd_enable);
+    KV_FUZZ_CHECK(s.audio_meter == reply->audio_meter_enable);
+    KV_FUZZ_CHECK(s.audio_source == reply->audio_source);
+    KV_FUZZ_CHECK(s.resolution_display == reply->resolution_enable);
+    KV_FUZZ_CHECK(page.m_preview_umd_on == (reply->umd_enable != 0));
+    KV_FUZZ_CHECK(page.m_preview_meter_on == (reply->audio_meter_enable != 0));
+    KV_FUZZ_CHECK(page.m_preview_resolution_on == (reply->resolution_enable != 0));
+    for (std::size_t k = 0; k < s.windows.size(); ++k) {
+        KV_FUZZ_CHECK(s.windows[k].umd_text == reply->umd_text[k].value_or(u"kept"));
+        KV_FUZZ_CHECK(s.windows[k].source == reply->window_source[k]);
+    }
+    KV_FUZZ_CHECK(s.border == reply->border_enable);
+    KV_FUZZ_CHECK(s.lock == reply->lock_state);
+    KV_FUZZ_CHECK(unit_windows(s, &WindowState::umd_text_color) == reply->umd_text_color);
+    KV_FUZZ_CHECK(unit_windows(s, &WindowState::umd_back_color) == reply->umd_back_color);
+    KV_FUZZ_CHECK(unit_windows(s, &WindowState::resolution_text_color) ==
                   reply->resolution_text_color);
-    KV_FUZZ_CHECK(record_windows(s, mv::ventalis_resolution_back_color) ==
+    KV_FUZZ_CHECK(unit_windows(s, &WindowState::resolution_back_color) ==
                   reply->resolution_back_color);
     // The two colour selections are the page's, never the unit's.
-    KV_FUZZ_CHECK(rec[mv::ventalis_umd_color_channel] == 1);
-    KV_FUZZ_CHECK(rec[mv::ventalis_resolution_color_window] == 1);
+    KV_FUZZ_CHECK(s.umd_color_channel == 1);
+    KV_FUZZ_CHECK(s.resolution_color_window == 1);
 }
 
 // Bytes of the payload taken in turn, over and over (zeros when there are none).

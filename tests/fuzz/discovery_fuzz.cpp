@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "app/device_search.h"
-#include "protocol/discovery.h"
-#include "protocol/serial_replies.h"
 #include "fuzz/fuzz_input.h"
 #include "protocol/commands.h"
+#include "protocol/discovery.h"
 #include "protocol/frame.h"
 #include "protocol/ipv4_text.h"
+#include "protocol/serial_replies.h"
+#include "session/device_discovery.h"
 #include "support/memory_links.h"
 #include "support/recording_search_view.h"
 #include "support/trace.h"
@@ -96,7 +97,7 @@ void search_network(const std::vector<fuzz::Span>& datagrams) {
         }
     }
 
-    const int count = network_search(rig.state, rig.services, view);
+    const int count = network_search(rig.state, rig.links, view);
 
     KV_FUZZ_CHECK(count == static_cast<int>(records.size()));
     KV_FUZZ_CHECK(rig.clock.now_us() - t0_us <= (kSearchWindowMs + 60) * 1000);
@@ -144,7 +145,7 @@ void search_serial(const std::vector<fuzz::Span>& chunks) {
     test::MemoryRig rig;
     test::RecordingSearchView view;
     rig.state.m_eState = kModeSerial;
-    rig.state.m_comm.open_port("memory", 115200);
+    rig.links.serial.port().open_port("memory", 115200);
     const std::int64_t t0_us = rig.clock.now_us();
     std::vector<std::uint8_t> stream;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
@@ -154,7 +155,7 @@ void search_serial(const std::vector<fuzz::Span>& chunks) {
         stream.insert(stream.end(), c.data, c.data + c.size);
     }
 
-    const int count = serial_search(rig.state, rig.services, view);
+    const int count = serial_search(rig.state, rig.links, view);
 
     KV_FUZZ_CHECK(count == 0 || count == 1);
     KV_FUZZ_CHECK(rig.state.m_device_index == (count == 1 ? 0 : -1));

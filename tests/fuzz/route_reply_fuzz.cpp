@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "matrix/matrix_rules.h"
 #include "matrix/matrix_view.h"
 #include "matrix/route_read_back.h"
-#include "protocol/route_reply.h"
 #include "protocol/commands.h"
 #include "protocol/frame.h"
+#include "protocol/route_reply.h"
 #include "support/memory_links.h"
 #include "support/trace.h"
 
@@ -43,13 +44,13 @@ void check_rule(const std::uint8_t* bytes, std::size_t count) {
     const bool expected = count >= route_reply::kRoutesAt + 8 && bytes[frame::kCommandAt] == 0x52;
     KV_FUZZ_CHECK(is_route_reply(bytes, count) == expected);
     KV_FUZZ_CHECK(!is_route_reply(nullptr, count));
-    test::MemoryRig rig;
-    rig.state.m_matrix_status = kBefore;
-    KV_FUZZ_CHECK(apply_route_reply(rig.state, bytes, count) == expected);
-    KV_FUZZ_CHECK(rig.state.m_matrix_status == (expected ? routes_in(bytes) : kBefore));
+    const auto parsed = parse_route_reply(bytes, count);
+    KV_FUZZ_CHECK(parsed.has_value() == expected);
+    KV_FUZZ_CHECK(parsed.value_or(kBefore) == (expected ? routes_in(bytes) : kBefore));
+    KV_FUZZ_CHECK(!parse_route_reply(nullptr, count));
 }
 
-// The page's status row, as the read-back redraws it.
+// The page's status row, as the page redraws it after a read-back.
 class StatusRow final : public MatrixView {
 public:
     void show_input_key(int, bool) override {}
@@ -64,6 +65,18 @@ public:
     Routes shown{};
 };
 
+// The read-back as the switcher page runs it: the status row shows the known
+// routes whenever something was read. Whether a reply was taken.
+bool read_and_show(test::MemoryRig& rig, StatusRow& row) {
+    const auto read = read_routes(rig.session());
+    // The request always goes out here: the switcher is selected, the line open.
+    KV_FUZZ_CHECK(read.has_value());
+    if (read) {
+        refresh_status_images(rig.session().switcher.routes, row);
+    }
+    return read == AskOutcome::Taken;
+}
+
 void check_view(const Routes& status, const StatusRow& row) {
     for (std::size_t j = 0; j < status.size(); ++j) {
         const bool shown = status[j] >= 1 && status[j] <= 8;
@@ -74,7 +87,7 @@ void check_view(const Routes& status, const StatusRow& row) {
 void read_over_network(const fuzz::Input& in, const std::vector<fuzz::Span>& datagrams) {
     test::MemoryRig rig;
     rig.list_device("10.0.0.2", 0x82, 1);
-    rig.state.m_matrix_status = kBefore;
+    rig.session().switcher.routes = kBefore;
     const std::int64_t t0_us = rig.clock.now_us();
     // The first datagram from the switcher that fits the buffer and holds the
     // routes is taken; everything else is dropped.
@@ -91,10 +104,10 @@ void read_over_network(const fuzz::Input& in, const std::vector<fuzz::Span>& dat
         }
     }
     StatusRow row;
-    const bool accepted = read_routes(rig.state, rig.services, row);
+    const bool accepted = read_and_show(rig, row);
     KV_FUZZ_CHECK(accepted == taken.has_value());
-    KV_FUZZ_CHECK(rig.state.m_matrix_status == taken.value_or(kBefore));
-    check_view(rig.state.m_matrix_status, row);
+    KV_FUZZ_CHECK(rig.session().switcher.routes == taken.value_or(kBefore));
+    check_view(rig.session().switcher.routes, row);
     KV_FUZZ_CHECK(rig.clock.now_us() - t0_us <=
                   (route_read_back_bound_ms(kModeNetwork) + 60) * 1000);
     // One request went out, to the switcher.
@@ -104,7 +117,7 @@ void read_over_network(const fuzz::Input& in, const std::vector<fuzz::Span>& dat
 void read_over_serial(const std::vector<fuzz::Span>& chunks, const fuzz::Span& line) {
     test::MemoryRig rig;
     rig.list_serial_device(0x82);
-    rig.state.m_matrix_status = kBefore;
+    rig.session().switcher.routes = kBefore;
     const std::int64_t t0_us = rig.clock.now_us();
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         rig.line.arrive_at(t0_us + 100 * static_cast<std::int64_t>(i + 1),
@@ -116,10 +129,10 @@ void read_over_serial(const std::vector<fuzz::Span>& chunks, const fuzz::Span& l
         taken = routes_in(line.data);
     }
     StatusRow row;
-    const bool accepted = read_routes(rig.state, rig.services, row);
+    const bool accepted = read_and_show(rig, row);
     KV_FUZZ_CHECK(accepted == taken.has_value());
-    KV_FUZZ_CHECK(rig.state.m_matrix_status == taken.value_or(kBefore));
-    check_view(rig.state.m_matrix_status, row);
+    KV_FUZZ_CHECK(rig.session().switcher.routes == taken.value_or(kBefore));
+    check_view(rig.session().switcher.routes, row);
     KV_FUZZ_CHECK(rig.clock.now_us() - t0_us <=
                   (route_read_back_bound_ms(kModeSerial) + 60) * 1000);
 }
