@@ -62,8 +62,8 @@ TEST_F(LanMultiviewers, OnTheUnitIsListedItsPageReadsItOverUdpAndSetIpReachesIt)
     ASSERT_NE(control, nullptr);
     EXPECT_TRUE(control->read_back_answered());
     EXPECT_EQ(control->highlighted_layout(), 5);
-    EXPECT_EQ(state.m_cur_window_count, 9);
-    EXPECT_EQ(state.m_umd_string[0], u"机位 1");
+    EXPECT_EQ(session().multiviewer.window_count, 9);
+    EXPECT_EQ(session().multiviewer.windows[0].umd_text, u"机位 1");
 
     // Set IP on the SETTING tab goes to the unit's address.
     QTest::mouseClick(frame()->tab_button(CClass_16view_dlg::kSettingTab), Qt::LeftButton);

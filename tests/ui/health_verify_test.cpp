@@ -3,12 +3,12 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "app/take_verification.h"
 #include "health/panel_settings.h"
 #include "health_support.h"
 #include "protocol/matrix_texts.h"
 #include "matrix/route_mark.h"
 #include "support/hex.h"
-#include "verify/verified_take.h"
 
 namespace kv::ui {
 namespace {
@@ -49,7 +49,7 @@ protected:
 TEST_F(VerifiedTakes, AVerifiedTakeFlagsExactlyTheRefusedOutput) {
     auto device = open_refusing_switcher();
     trigger(health().verify_action());
-    ASSERT_TRUE(takes_verified(state));
+    ASSERT_TRUE(takes_verified(state, links.serial.port()));
 
     take_3_to_1_4_8();
 
@@ -113,7 +113,7 @@ TEST_F(VerifiedTakes, ALaterTakeTheSwitcherAcceptsClearsTheMarkAndOffClearsEvery
               "Output 2: input 2 was sent, but the switcher did not answer the read-back");
 
     trigger(health().verify_action());
-    EXPECT_FALSE(takes_verified(state));
+    EXPECT_FALSE(takes_verified(state, links.serial.port()));
     EXPECT_EQ(marks(), std::vector<RouteMark>(8, RouteMark::None));
 }
 
@@ -161,9 +161,12 @@ TEST_F(RememberedByTheWindow, VerificationAndTheLanChoiceSurviveANewWindow) {
     trigger(health().verify_action());
     trigger(health().lan_action());
 
-    // Another run: a new record and a new window over the same file.
+    // Another run: a new record, links and sessions, and a new window over the
+    // same file.
     MainState next;
-    CVENTALISDlg again(next, services);
+    Links next_links{services};
+    DeviceSessions next_sessions{next_links};
+    CVENTALISDlg again(next, services, next_sessions);
     EXPECT_TRUE(next.m_extras.options.lan_multiviewers);
     EXPECT_TRUE(again.health()->lan_action()->isChecked());
     EXPECT_EQ(next.m_extras.options.verified_devices,

@@ -104,7 +104,7 @@ protected:
         configure->on_mode_changed(0);
         configure->port_combo()->setEditText(QString::fromStdString(link_path));
         QTest::mouseClick(configure->connect_button(), Qt::LeftButton);
-        ASSERT_TRUE(state.m_comm.is_open());
+        ASSERT_TRUE(links.serial.port().is_open());
         QTest::mouseClick(window().scan_button(), Qt::LeftButton);
         ASSERT_NE(page(), nullptr);
         ASSERT_EQ(row("status"), digit_pictures({8, 8, 1, 1, 6, 6, 2, 2}, true));
@@ -138,13 +138,13 @@ TEST_F(WatchOnALine, TheAdapterThatComesBackUnderItsPathIsReopenedAndThePageRead
     ASSERT_TRUE(wait_until([&] { return answering(); }));
 
     pull_adapter();
-    ASSERT_TRUE(wait_until([&] { return !state.m_comm.is_open() && silent(); }));
+    ASSERT_TRUE(wait_until([&] { return !links.serial.port().is_open() && silent(); }));
     EXPECT_EQ(configure->connect_button()->picture_id(), 237) << "shown closed, as today";
 
     plug_adapter_back();
-    ASSERT_TRUE(wait_until([&] { return state.m_comm.is_open() && answering(); }));
-    EXPECT_EQ(state.m_comm.port_name(), link_path);
-    EXPECT_EQ(state.m_matrix_status, (MatrixRow{4, 4, 4, 4, 5, 5, 5, 5}));
+    ASSERT_TRUE(wait_until([&] { return links.serial.port().is_open() && answering(); }));
+    EXPECT_EQ(links.serial.port().port_name(), link_path);
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{4, 4, 4, 4, 5, 5, 5, 5}));
     EXPECT_EQ(row("status"), digit_pictures({4, 4, 4, 4, 5, 5, 5, 5}, true));
     EXPECT_EQ(configure->connect_button()->picture_id(), 238) << "shown open again";
     EXPECT_FALSE(configure->port_combo()->isEnabled());
@@ -153,16 +153,16 @@ TEST_F(WatchOnALine, TheAdapterThatComesBackUnderItsPathIsReopenedAndThePageRead
 
 TEST_F(WatchOnALine, WithTheWatchOffAPulledAdapterStaysClosedUntilConnect) {
     pull_adapter();
-    ASSERT_TRUE(wait_until([&] { return !state.m_comm.is_open(); }));
+    ASSERT_TRUE(wait_until([&] { return !links.serial.port().is_open(); }));
     ASSERT_TRUE(wait_until([&] { return configure->connect_button()->picture_id() == 237; }));
     const std::size_t before = requests();
     plug_adapter_back();
     QTest::qWait(1500);
-    EXPECT_FALSE(state.m_comm.is_open());
+    EXPECT_FALSE(links.serial.port().is_open());
     EXPECT_EQ(requests(), before);
 
     QTest::mouseClick(configure->connect_button(), Qt::LeftButton);
-    EXPECT_TRUE(state.m_comm.is_open());
+    EXPECT_TRUE(links.serial.port().is_open());
     EXPECT_EQ(configure->connect_button()->picture_id(), 238);
 }
 

@@ -94,11 +94,11 @@ TEST_P(CommandBarOnTheMatrix, SendsTheButtonsBytesAndShowsTheirPictures) {
         auto all = desk.texts();
         seen.texts.assign(all.begin() + static_cast<std::ptrdiff_t>(from - 1), all.end());
         seen.pictures = desk.all_pictures();
-        seen.pending = desk.state.m_matrix_pending;
-        seen.applied = desk.state.m_matrix_applied;
-        seen.status = desk.state.m_matrix_status;
+        seen.pending = desk.state.matrix_page.m_matrix_pending;
+        seen.applied = desk.state.matrix_page.m_matrix_applied;
+        seen.status = desk.session().switcher.routes;
         seen.routes = desk.switcher->matrix()->routes;
-        seen.input = desk.state.m_matrix_input;
+        seen.input = desk.state.matrix_page.m_matrix_input;
         return seen;
     };
     const Seen clicked = run(false);
@@ -174,7 +174,7 @@ TEST_P(CommandBarRefuses, ABadLineInlineAndSendsNothing) {
     // A late datagram would show up here: give the switcher a moment to log one.
     EXPECT_FALSE(desk.simulator.log()->wait_for_size(sent + 1, std::chrono::milliseconds(200)));
     EXPECT_EQ(desk.all_pictures(), pictures);
-    EXPECT_EQ(desk.state.m_matrix_input, 2);
+    EXPECT_EQ(desk.state.matrix_page.m_matrix_input, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,18 +271,18 @@ TEST(CommandBar, TheLineShowsWhatEnterWillDoBeforeItRuns) {
 
 TEST(CommandBar, AClosedPortIsReportedAndNothingIsRecorded) {
     Desk desk(true);
-    desk.state.m_comm.close_port(0);
+    desk.links.serial.port().close_port(0);
     test::run_line(desk.window(), "3>1");
     EXPECT_EQ(desk.bar()->message_kind(), Message::NotSent);
     EXPECT_EQ(desk.bar()->message()->text(),
               "Not sent: Route input 3 to output 1. The link to the device took nothing.");
-    EXPECT_EQ(desk.state.m_matrix_status, (MatrixRow{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(desk.session().switcher.routes, (MatrixRow{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST(CommandBar, WithoutADevicePageCommandsAreRefused) {
     test::ConfigFolder config;
     kv::test::LoopbackRig rig;
-    CVENTALISDlg window(rig.state, rig.services);
+    CVENTALISDlg window(rig.state, rig.services, rig.sessions);
     window.show();
     test::bring_to_front(window);
     test::run_line(window, "3>1");

@@ -83,7 +83,7 @@ TEST_F(KeyboardReach, SpacePressesTheKeyTabReached) {
     window().scan_button()->setFocus();
     ASSERT_TRUE(tab_to("input_key_3"));
     QTest::keyClick(focused(), Qt::Key_Space);
-    EXPECT_EQ(state.m_matrix_input, 3);
+    EXPECT_EQ(state.matrix_page.m_matrix_input, 3);
     EXPECT_EQ(picture("input_key_3"), 218);
 
     ASSERT_TRUE(tab_to("output_key_5"));

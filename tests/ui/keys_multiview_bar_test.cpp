@@ -77,14 +77,15 @@ struct SameAsControls {
 class CommandBarOnTheMultiviewer : public testing::TestWithParam<SameAsControls> {};
 
 // Two identical units: one operator uses the page's controls, the other types.
-// The unit receives the same frames and the record and the page follow alike.
+// The unit receives the same frames and what the panel knows of the unit and the
+// page follow alike.
 TEST_P(CommandBarOnTheMultiviewer, SendsTheControlsFramesAndShowsTheirState) {
     const SameAsControls& c = GetParam();
     struct Seen {
         std::vector<std::string> frames;
-        MultiviewRecord record;
+        MultiviewUnit unit;
         std::array<std::u16string, 16> texts;
-        std::array<std::uint8_t, 48> sources;
+        std::array<std::uint8_t, 16> sources;
         int windows;
         int umd_on;
         std::vector<int> layouts;
@@ -105,11 +106,12 @@ TEST_P(CommandBarOnTheMultiviewer, SendsTheControlsFramesAndShowsTheirState) {
         EXPECT_TRUE(desk.log_reaches(from + 1));
         Seen seen{};
         seen.frames = desk.requests(from);
-        seen.record = desk.state.m_all_16_view_page_data;
-        seen.texts = desk.state.m_umd_string;
-        seen.sources = desk.state.m_window_source;
-        seen.windows = desk.state.m_cur_window_count;
-        seen.umd_on = desk.state.m_preview_umd_on;
+        const MultiviewUnit& known = desk.session().multiviewer;
+        seen.unit = known;
+        seen.texts = test::window_fields(known, &WindowState::umd_text);
+        seen.sources = test::window_fields(known, &WindowState::source);
+        seen.windows = known.window_count;
+        seen.umd_on = desk.state.multiview_page.m_preview_umd_on;
         // The page as the operator sees it afterwards, on the controls' tab.
         desk.click(c.click_tab);
         if (desk.control_page()) {
@@ -130,7 +132,7 @@ TEST_P(CommandBarOnTheMultiviewer, SendsTheControlsFramesAndShowsTheirState) {
     const Seen typed = run(true);
     ASSERT_EQ(clicked.frames.size(), 1u);
     EXPECT_EQ(typed.frames, clicked.frames);
-    EXPECT_EQ(typed.record, clicked.record);
+    EXPECT_EQ(typed.unit, clicked.unit);
     EXPECT_EQ(typed.texts, clicked.texts);
     EXPECT_EQ(typed.sources, clicked.sources);
     EXPECT_EQ(typed.windows, clicked.windows);

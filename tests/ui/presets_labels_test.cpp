@@ -33,7 +33,7 @@ protected:
         multiviewer = simulator.add_device(sim::MultiviewerDevice{});
         mv_line = &simulator.add_pty(multiviewer);
         switcher = switcher_on_network();
-        ASSERT_TRUE(state.m_comm.open_port(mv_line->slave_path(), 115200));
+        ASSERT_TRUE(links.serial.port().open_port(mv_line->slave_path(), 115200));
         ASSERT_NE(choose_device(), nullptr);
     }
 
@@ -161,7 +161,8 @@ TEST_F(LabelsOnAir, TiesAndNamesSurviveARestart) {
 
     device_list()->addItem("MATRIX_127.0.0.1");
     ASSERT_NE(choose_device(), nullptr);
-    ASSERT_TRUE(state.m_comm.open_port(mv_line->slave_path(), 115200)) << "closed with the window";
+    ASSERT_TRUE(links.serial.port().open_port(mv_line->slave_path(), 115200))
+        << "closed with the window";
     EXPECT_EQ(state.m_input_names.names[2], "CAM 3");
     EXPECT_EQ(window().preset_session().ties.ties,
               (std::vector<presets::LabelTie>{{4, 2}, {9, 5}}));
@@ -233,7 +234,7 @@ TEST_F(LabelsOnAir, LabelsFollowWhatThePanelLearns) {
 TEST_F(LabelsOnAir, LabelsAreSentAgainWhenTheLineComesBack) {
     tie_windows();
     ASSERT_TRUE(labels_reach(2));
-    state.m_comm.close_port(100);
+    links.serial.port().close_port(100);
     take(3, {2});
     EXPECT_EQ(messages.shown.size(), 1u) << "said once: the line is closed";
     multiviewer->set_state(sim::MultiviewerDevice{});  // the unit forgot its labels
@@ -245,7 +246,7 @@ TEST_F(LabelsOnAir, LabelsAreSentAgainWhenTheLineComesBack) {
     configure->port_combo()->setEditText(QString::fromStdString(mv_line->slave_path()));
     const std::size_t before = label_frames();
     QTest::mouseClick(configure->connect_button(), Qt::LeftButton);
-    ASSERT_TRUE(state.m_comm.is_open());
+    ASSERT_TRUE(links.serial.port().is_open());
     configure->on_mode_changed(1);
     ASSERT_TRUE(labels_reach(before + 2));
     QTest::qWait(100);

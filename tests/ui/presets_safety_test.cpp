@@ -86,7 +86,7 @@ TEST_F(OnAir, LockHoldsEveryRoadThatSendsARoutingText) {
     undo_key();
     EXPECT_EQ(panel_texts(locked_at), std::vector<std::string>{"2V3,4."});
     EXPECT_EQ(unit->matrix()->routes, (MatrixRow{2, 2, 2, 2, 2, 2, 2, 2}));
-    EXPECT_LE(state.m_matrix_input, 8);
+    EXPECT_LE(state.matrix_page.m_matrix_input, 8);
 
     // No input lit after ONE TO ONE: OUTPUT 1 and APPLY send nothing.
     const std::size_t before_keys = logged();
@@ -144,7 +144,7 @@ TEST_F(OnAir, UndoLeavesAnOutputTheWatchSawChangedAndNamesIt) {
     other_sends("7V2.");
     health().set_watch_interval_ms(100);
     health().set_watching(true);
-    ASSERT_TRUE(test::wait_until([&] { return state.m_matrix_status[1] == 7; }));
+    ASSERT_TRUE(test::wait_until([&] { return session().switcher.routes[1] == 7; }));
     health().set_watching(false);
 
     const std::size_t before = logged();
@@ -363,7 +363,7 @@ TEST_F(MultiviewOnAir, ARecallNeverUnlocksTheUnit) {
     locked.window_count = 4;
     auto unit = unit_on_line(locked);
     ASSERT_NE(choose_device(), nullptr);
-    backup::MultiviewSnapshot wanted = backup::multiview_snapshot_of(state);
+    backup::MultiviewSnapshot wanted = backup::multiview_snapshot_of(session().multiviewer);
     wanted.layout = 6;  // 16 windows
     wanted.lock = 0;
     wanted.windows[1].umd_text = u"NEW";

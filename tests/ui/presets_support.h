@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -112,7 +113,7 @@ public:
         PresetsDialog* dialog = presets_dialog();
         dialog->findChild<QLineEdit*>("preset_name")->setText(QString::fromUtf8(name));
         QTest::mouseClick(dialog->findChild<QPushButton*>("preset_save_button"), Qt::LeftButton);
-        dialog->close();
+        close_dialog(dialog);
     }
     // Recalls through the dialog; gives its status line.
     QString recall_preset(const char* name) {
@@ -120,8 +121,18 @@ public:
         dialog->findChild<QLineEdit*>("preset_name")->setText(QString::fromUtf8(name));
         QTest::mouseClick(dialog->findChild<QPushButton*>("preset_recall_button"), Qt::LeftButton);
         const QString said = dialog->status()->text();
-        dialog->close();
+        close_dialog(dialog);
         return said;
+    }
+    // Closed as the operator closes it. The dialog deletes itself once the event
+    // loop turns, and it turns before the operator's next click: the turn is
+    // taken here, so the next presets_dialog() is a new dialog and not this one
+    // on its way out (which any wait of the next recall would delete under it).
+    static void close_dialog(PresetsDialog* dialog) {
+        QPointer<PresetsDialog> closing(dialog);
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(closing.isNull());
     }
     void activate_main_window() {
         window().activateWindow();

@@ -122,7 +122,7 @@ protected:
         multiviewer = simulator.add_device(sim::MultiviewerDevice{});
         mv_line = &simulator.add_pty(multiviewer);
         switcher = switcher_on_network();
-        ASSERT_TRUE(state.m_comm.open_port(mv_line->slave_path(), 115200));
+        ASSERT_TRUE(links.serial.port().open_port(mv_line->slave_path(), 115200));
         ASSERT_NE(choose_device(), nullptr);
         state.m_input_names.names[2] = "CAM 3";
     }
@@ -190,7 +190,7 @@ TEST_F(LabelsFollow, ARouteChangeSendsExactlyTheTiedWindowsLabels) {
 TEST_F(LabelsFollow, AClosedLineSendsNoLabelAndSaysSoOnce) {
     tie_windows();
     ASSERT_TRUE(frames_reach(2));
-    state.m_comm.close_port(100);
+    links.serial.port().close_port(100);
     take(3, {2});
     take(4, {5});
     EXPECT_EQ(switcher->matrix()->routes, (MatrixRow{1, 3, 3, 4, 4, 6, 7, 8}))
@@ -231,7 +231,7 @@ TEST_F(UndoKeys, CtrlZInAUmdBoxUndoesTheTypingAndSendsNothing) {
     auto* umd = qobject_cast<CClass_16view_umd*>(frame()->sub_page());
     ASSERT_NE(umd, nullptr);
     // A change to undo: window 1's source was 5 before the last change.
-    const auto now = backup::multiview_snapshot_of(state);
+    const auto now = backup::multiview_snapshot_of(session().multiviewer);
     auto before = now;
     before.windows[0].source = 5;
     window().preset_session().history.record({*selected_target(state), before, now, "a take"});
@@ -275,7 +275,7 @@ TEST_F(UndoKeys, AWindowSourceSetIsUndoneAndRedone) {
     frame()->setFocus();
     press_undo(frame());
     EXPECT_EQ(unit->multiviewer()->window_source[0], 1);
-    EXPECT_EQ(state.m_window_source[0], 1);
+    EXPECT_EQ(session().multiviewer.windows[0].source, 1);
     auto* list = child<QComboBox>("source_list_1");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->currentIndex(), 0) << "the rebuilt page shows the source put back";

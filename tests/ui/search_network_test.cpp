@@ -46,7 +46,7 @@ TEST_F(NetworkSearch, OneSwitcherIsListedWithItsAddressAndItsPageOpens) {
     EXPECT_EQ(window().page()->geometry().topLeft(),
               QPoint(state.m_page_rect.left, state.m_page_rect.top));
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_FALSE(state.m_udpSockfd);
+    EXPECT_FALSE(links.udp.is_open());
 }
 
 TEST_F(NetworkSearch, AllOf128SwitchersAnsweringAtOnceAreListed) {

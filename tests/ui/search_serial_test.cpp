@@ -78,7 +78,7 @@ TEST_F(SerialSearch, AClosedPortSaysSoAndChangesNothing) {
     scan();
     QPointer<QWidget> page = window().page();
     ASSERT_FALSE(page.isNull());
-    state.m_comm.close_port(500);
+    links.serial.port().close_port(500);
     kv::test::TraceCapture traces;
     scan();
     ASSERT_EQ(messages.shown.size(), 1u);

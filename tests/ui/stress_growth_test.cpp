@@ -48,7 +48,7 @@ protected:
         unit_ = std::make_shared<sim::Device>(sim::MultiviewerDevice{}, log_);
         line.attach(unit_);
         state.m_eState = kModeSerial;
-        ASSERT_TRUE(state.m_comm.open_port("memory", 115200));
+        ASSERT_TRUE(links.serial.port().open_port("memory", 115200));
     }
 
     CClass_16view_dlg* frame() { return qobject_cast<CClass_16view_dlg*>(window().page()); }

@@ -13,6 +13,7 @@
 #include <map>
 #include <tuple>
 
+#include "app/take_verification.h"
 #include "health/health_features.h"
 #include "link/qt_serial_port.h"
 #include "matrix_page_support.h"
@@ -21,7 +22,6 @@
 #include "traffic/traffic_model.h"
 #include "traffic/traffic_tap.h"
 #include "traffic/traffic_window.h"
-#include "verify/verified_take.h"
 
 namespace kv::ui {
 namespace {
@@ -35,7 +35,7 @@ protected:
     TrafficLog() {
         services.sockets = &tapped_sockets;
         services.traffic = &tap;
-        state.m_comm.set_port(
+        links.serial.port().set_port(
             std::make_unique<traffic::TappedSerialPort>(std::make_unique<QtSerialPort>(), tap));
     }
 
@@ -205,7 +205,7 @@ TEST_F(TrafficLog, ARefusedVerifiedTakeIsALineOfItsOwn) {
     menu->popup(window().mapToGlobal(QPoint(0, 0)));
     window().health()->verify_action()->trigger();
     menu->hide();
-    ASSERT_TRUE(takes_verified(state));
+    ASSERT_TRUE(takes_verified(state, links.serial.port()));
     route_3_to_1_4_8();
 
     const auto rows = shown(log);
