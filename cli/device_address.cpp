@@ -46,13 +46,12 @@ int select_by_address(Session& session, const DeviceRequest& request, DeviceUse 
 int select_by_network_name(Session& session, Report& report, const DeviceRequest& request,
                            DeviceUse use) {
     NetworkListing listing;
-    const bool started =
-        broadcast_discovery(session.links.udp, kSearchWindowMs,
-                            [&listing](const Datagram& datagram, std::int64_t) {
-                                if (is_listed_reply(datagram, /*lan_multiviewers=*/false)) {
-                                    listing.add(datagram);
-                                }
-                            });
+    const bool started = broadcast_discovery(
+        session.links.udp, kSearchWindowMs, [&listing](const Datagram& datagram, std::int64_t) {
+            if (is_listed_reply(datagram, /*lan_multiviewers=*/false)) {
+                listing.add(datagram);
+            }
+        });
     if (!started) {
         session.messages.error(kSearchSocketError, MessageButtons::OkCancel);
         return report.fail(kExitPortBusy, "the search could not open its socket (" +
@@ -172,8 +171,8 @@ QJsonObject device_json(const Session& session) {
         device["port"] = QString::fromStdString(session.link.serial_path);
         device["baud"] = session.link.baud;
         if (!session.serial_name.empty()) {
-            device["name"] = QString::fromLatin1(session.serial_name.data(),
-                                                 static_cast<qsizetype>(session.serial_name.size()));
+            device["name"] = QString::fromLatin1(
+                session.serial_name.data(), static_cast<qsizetype>(session.serial_name.size()));
         }
         return device;
     }

@@ -78,9 +78,9 @@ int read_matrix(Session& session, Report& report) {
     if (taken(read_routes(switcher))) {
         return kExitOk;
     }
-    return report.fail(kExitNoReply,
-                       "no reply from " + device_words(session, "matrix switcher") + " " +
-                           bound_words(route_read_back_bound_ms(link_of(session))));
+    return report.fail(kExitNoReply, "no reply from " + device_words(session, "matrix switcher") +
+                                         " " +
+                                         bound_words(route_read_back_bound_ms(link_of(session))));
 }
 
 int read_multiviewer(Session& session, Report& report) {

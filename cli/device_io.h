@@ -15,10 +15,10 @@ namespace kv::cli {
 // "the multiviewer at 127.0.0.1:7000", "the device on /dev/pts/3".
 std::string device_words(const Session& session, const char* kind);
 
-// The route read-back; the routes land in m_matrix_status.
+// The route read-back; the routes land in the device session's switcher state.
 int read_matrix(Session& session, Report& report);
 
-// The get-all-data read-back; the state lands in the record, texts and sources.
+// The get-all-data read-back; the unit's whole state lands in the session.
 int read_multiviewer(Session& session, Report& report);
 
 // Sends the commands in order, saying each as it goes ("sent: ...") and

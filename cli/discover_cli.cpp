@@ -1,11 +1,11 @@
 // scan / discover: the panel's search from the command line.
 #include <QJsonArray>
 
+#include "app/device_search.h"
 #include "command.h"
 #include "device_address.h"
-#include "app/device_search.h"
-#include "session/device_discovery.h"
 #include "exit_codes.h"
+#include "session/device_discovery.h"
 
 namespace kv::cli {
 namespace {
@@ -66,13 +66,12 @@ int discover_on_network(Session& session, Report& report) {
         return code;
     }
     NetworkListing listing;
-    const bool started =
-        broadcast_discovery(session.links.udp, kSearchWindowMs,
-                            [&listing](const Datagram& datagram, std::int64_t) {
-                                if (is_listed_reply(datagram, /*lan_multiviewers=*/false)) {
-                                    listing.add(datagram);
-                                }
-                            });
+    const bool started = broadcast_discovery(
+        session.links.udp, kSearchWindowMs, [&listing](const Datagram& datagram, std::int64_t) {
+            if (is_listed_reply(datagram, /*lan_multiviewers=*/false)) {
+                listing.add(datagram);
+            }
+        });
     if (!started) {
         session.messages.error(kSearchSocketError, MessageButtons::OkCancel);
         return report.fail(kExitPortBusy,

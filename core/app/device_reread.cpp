@@ -1,11 +1,11 @@
 #include "app/device_reread.h"
 
 #include "app/device_key.h"
+#include "app/selected_session.h"
+#include "matrix/matrix_rules.h"
 #include "matrix/route_read_back.h"
 #include "multiview/multiview_read_back.h"
 #include "protocol/commands.h"
-#include "app/selected_session.h"
-#include "matrix/matrix_rules.h"
 #include "verify/verified_take.h"
 
 namespace kv {

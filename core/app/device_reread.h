@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/main_state.h"
+#include "matrix/matrix_view.h"
 #include "ports/services.h"
 #include "session/device_session.h"
-#include "matrix/matrix_view.h"
 
 namespace kv {
 

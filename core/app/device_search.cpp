@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "protocol/discovery.h"
 #include "health/device_roster.h"
-#include "session/device_discovery.h"
 #include "protocol/commands.h"
+#include "protocol/discovery.h"
 #include "protocol/ipv4_text.h"
+#include "session/device_discovery.h"
 #include "support/trace.h"
 
 namespace kv {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/main_state.h"
+#include "health/device_watch.h"
 #include "ports/services.h"
 #include "session/links.h"
-#include "health/device_watch.h"
 
 namespace kv {
 

@@ -2,13 +2,13 @@
 
 #include "matrix/matrix_commands.h"
 #include "matrix/matrix_rules.h"
+#include "matrix/switcher_commands.h"
 #include "multiview/color_ops.h"
 #include "multiview/layout_page.h"
 #include "multiview/multiview_state.h"
 #include "multiview/settings_ops.h"
 #include "multiview/umd_ops.h"
 #include "multiview/unit_settings.h"
-#include "matrix/switcher_commands.h"
 
 namespace kv::backup {
 namespace {
@@ -122,8 +122,7 @@ bool send_multiview_command(DeviceSession& unit, MultiviewPageState& page, Previ
     return true;
 }
 
-std::optional<RouteExpectation> send_to_switcher(DeviceSession& switcher,
-                                                 const MatrixCommand& c) {
+std::optional<RouteExpectation> send_to_switcher(DeviceSession& switcher, const MatrixCommand& c) {
     switch (c.action) {
         case MatrixAction::OneToOne:
             return route_one_to_one(switcher);
@@ -146,9 +145,8 @@ std::optional<RouteExpectation> send_to_switcher(DeviceSession& switcher,
     return route_outputs(switcher, c.input, taking);
 }
 
-std::optional<RouteExpectation> send_matrix_command(MatrixPageState& state,
-                                                    DeviceSession& switcher, MatrixView& view,
-                                                    const MatrixCommand& c) {
+std::optional<RouteExpectation> send_matrix_command(MatrixPageState& state, DeviceSession& switcher,
+                                                    MatrixView& view, const MatrixCommand& c) {
     if (c.action == MatrixAction::OneToOne) {
         return send_one_to_one(state, switcher, view);
     }
@@ -229,7 +227,8 @@ SendReport send_multiview_commands(DeviceSession& unit, MultiviewPageState& page
 }
 
 SendReport send_to_unit(DeviceSession& unit, const std::vector<MultiviewCommand>& commands) {
-    return send_in_order(commands, [&](const MultiviewCommand& c) { return send_to_unit(unit, c); });
+    return send_in_order(commands,
+                         [&](const MultiviewCommand& c) { return send_to_unit(unit, c); });
 }
 
 SendReport send_matrix_commands(MatrixPageState& page, DeviceSession& switcher, MatrixView& view,

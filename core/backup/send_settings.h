@@ -34,9 +34,8 @@ std::optional<RouteExpectation> send_to_switcher(DeviceSession& switcher,
 // Routes are made as the operator makes them: the input is picked, then the
 // outputs, then the routing text goes out. The routes it asked for, once it
 // went out.
-std::optional<RouteExpectation> send_matrix_command(MatrixPageState& page,
-                                                    DeviceSession& switcher, MatrixView& view,
-                                                    const MatrixCommand& command);
+std::optional<RouteExpectation> send_matrix_command(MatrixPageState& page, DeviceSession& switcher,
+                                                    MatrixView& view, const MatrixCommand& command);
 
 struct SendReport {
     std::size_t sent = 0;                  // commands that went out

@@ -1,6 +1,5 @@
 #include "backup/snapshot.h"
 
-
 namespace kv::backup {
 namespace {
 

@@ -31,7 +31,7 @@ struct WindowSettings {
     friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };
 
-// A multiviewer's whole state: every field of the record, the 16 UMD texts and
+// A multiviewer's whole state: every field the unit reports, the 16 UMD texts and
 // the 16 window sources. Switches are 0 off, 1 on.
 struct MultiviewSnapshot {
     std::uint8_t layout = 0;      // layout index 0..6 (kLayoutTable)

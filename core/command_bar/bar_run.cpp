@@ -142,8 +142,7 @@ BarOutcome run_multiview_command(DeviceSession& unit, MultiviewPageState& screen
         return sent_or_not(confirm_umd_text(unit, umd->window - 1, umd->text), std::move(what));
     }
     const auto& umd_switch = std::get<UmdSwitchCommand>(command);
-    return sent_or_not(send_umd_enable(unit, screen_state, screen, umd_switch.on),
-                       std::move(what));
+    return sent_or_not(send_umd_enable(unit, screen_state, screen, umd_switch.on), std::move(what));
 }
 
 }  // namespace kv

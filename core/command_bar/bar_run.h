@@ -46,7 +46,7 @@ BarOutcome run_matrix_command(MatrixPageState& page, DeviceSession& switcher,
 
 // Runs a multiviewer command through the pages' own operations: the layout
 // selection of the layout page (with `page` and `view`: that page's buttons when
-// it is shown, else a page state made from the record), the window-source choice,
+// it is shown, else a page state made from the unit's state), the window-source choice,
 // the confirmed UMD text and the UMD switch. A layout the lock refuses, the
 // layout already shown and a window the layout leaves off are refused.
 BarOutcome run_multiview_command(DeviceSession& unit, MultiviewPageState& screen_state,

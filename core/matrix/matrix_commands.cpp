@@ -75,8 +75,8 @@ std::optional<RouteExpectation> send_one_to_one(MatrixPageState& page, DeviceSes
     return routed;
 }
 
-std::optional<RouteExpectation> on_one_to_all_click(MatrixPageState& page,
-                                                    DeviceSession& switcher, MatrixView& view) {
+std::optional<RouteExpectation> on_one_to_all_click(MatrixPageState& page, DeviceSession& switcher,
+                                                    MatrixView& view) {
     if (page.m_matrix_lock != 0 || page.m_matrix_input == 0) {
         return std::nullopt;
     }
@@ -85,8 +85,8 @@ std::optional<RouteExpectation> on_one_to_all_click(MatrixPageState& page,
     return send_one_to_all(page, switcher, view);
 }
 
-std::optional<RouteExpectation> on_one_to_one_click(MatrixPageState& page,
-                                                    DeviceSession& switcher, MatrixView& view) {
+std::optional<RouteExpectation> on_one_to_one_click(MatrixPageState& page, DeviceSession& switcher,
+                                                    MatrixView& view) {
     if (page.m_matrix_lock != 0) {
         return std::nullopt;
     }

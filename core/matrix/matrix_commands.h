@@ -24,10 +24,10 @@ std::optional<RouteExpectation> send_one_to_one(MatrixPageState& page, DeviceSes
                                                 MatrixView& view);
 
 // The function panel's buttons. While locked they do nothing.
-std::optional<RouteExpectation> on_one_to_all_click(MatrixPageState& page,
-                                                    DeviceSession& switcher, MatrixView& view);
-std::optional<RouteExpectation> on_one_to_one_click(MatrixPageState& page,
-                                                    DeviceSession& switcher, MatrixView& view);
+std::optional<RouteExpectation> on_one_to_all_click(MatrixPageState& page, DeviceSession& switcher,
+                                                    MatrixView& view);
+std::optional<RouteExpectation> on_one_to_one_click(MatrixPageState& page, DeviceSession& switcher,
+                                                    MatrixView& view);
 std::optional<RouteExpectation> on_apply_click(MatrixPageState& page, DeviceSession& switcher,
                                                MatrixView& view);
 

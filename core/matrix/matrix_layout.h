@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "support/design_scale.h"
 #include "protocol/matrix_texts.h"
+#include "support/design_scale.h"
 
 namespace kv {
 

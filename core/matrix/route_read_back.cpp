@@ -29,13 +29,12 @@ std::unique_ptr<Exchange> ask_network(DeviceSession& switcher) {
     bounds.pause_after_send_ms = kSendPauseMs;
     bounds.bound_ms = route_read_back_bound_ms(kNetworkMode);
     bounds.max_reply_bytes = kReplyBufferBytes;
-    auto exchange = switcher.ask(route_read_back_frame(kNetworkMode), bounds,
-                                 [&switcher](const std::uint8_t* bytes, std::size_t count) {
-                                     trace("readLen = %d \n", static_cast<int>(count));
-                                     return take_routes(switcher, bytes, count)
-                                                ? Judgement::Taken
-                                                : Judgement::KeepWaiting;
-                                 });
+    auto exchange = switcher.ask(
+        route_read_back_frame(kNetworkMode), bounds,
+        [&switcher](const std::uint8_t* bytes, std::size_t count) {
+            trace("readLen = %d \n", static_cast<int>(count));
+            return take_routes(switcher, bytes, count) ? Judgement::Taken : Judgement::KeepWaiting;
+        });
     return then(std::move(exchange), [](AskOutcome outcome) {
         if (outcome == AskOutcome::TimedOut) {
             trace("readLen = %d \n", -1);
@@ -54,15 +53,15 @@ std::unique_ptr<Exchange> ask_serial(DeviceSession& switcher) {
     bounds.pause_after_send_ms = kSendPauseMs;
     bounds.bound_ms = route_read_back_bound_ms(kSerialMode);
     bounds.poll_gap_ms = kSerialPollGapMs;
-    auto exchange = switcher.ask(
-        route_read_back_frame(kSerialMode), bounds,
-        [&switcher](const std::uint8_t* bytes, std::size_t count) {
-            if (count < route_reply::kLength) {
-                return Judgement::KeepWaiting;
-            }
-            return take_routes(switcher, bytes, route_reply::kLength) ? Judgement::Taken
-                                                                      : Judgement::Refused;
-        });
+    auto exchange = switcher.ask(route_read_back_frame(kSerialMode), bounds,
+                                 [&switcher](const std::uint8_t* bytes, std::size_t count) {
+                                     if (count < route_reply::kLength) {
+                                         return Judgement::KeepWaiting;
+                                     }
+                                     return take_routes(switcher, bytes, route_reply::kLength)
+                                                ? Judgement::Taken
+                                                : Judgement::Refused;
+                                 });
     return then(std::move(exchange), [](AskOutcome) { trace("read matrix \n"); });
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "protocol/multiview_codec.h"
-#include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
 #include "multiview/unit_settings.h"
+#include "protocol/multiview_codec.h"
+#include "protocol/multiview_record.h"
 
 namespace kv {
 namespace {
@@ -16,8 +16,8 @@ std::uint8_t MultiviewUnit::*channel_field_of(ColourGroup group) {
                                      : &MultiviewUnit::resolution_color_window;
 }
 
-// A channel the frame and the record can both take: 0 or a window number. The
-// field comes from the record, which another page or a stale layout may have
+// A channel the frame and the unit's state can both take: 0 or a window number. The
+// field comes from the unit's state, which another page or a stale layout may have
 // left anywhere in 0..255.
 bool is_colour_channel(int channel) {
     return channel == 0 || is_window_number(channel);
@@ -120,23 +120,23 @@ bool choose_colour(DeviceSession& unit, MultiviewPageState& screen_state, Previe
     return true;
 }
 
-bool choose_umd_text_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
-                           int code) {
+bool choose_umd_text_color(DeviceSession& unit, MultiviewPageState& screen_state,
+                           PreviewScreen& screen, int code) {
     return choose_colour(unit, screen_state, screen, ColourList::UmdText, code);
 }
 
-bool choose_umd_back_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
-                           int code) {
+bool choose_umd_back_color(DeviceSession& unit, MultiviewPageState& screen_state,
+                           PreviewScreen& screen, int code) {
     return choose_colour(unit, screen_state, screen, ColourList::UmdBack, code);
 }
 
-bool choose_resolution_text_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
-                           int code) {
+bool choose_resolution_text_color(DeviceSession& unit, MultiviewPageState& screen_state,
+                                  PreviewScreen& screen, int code) {
     return choose_colour(unit, screen_state, screen, ColourList::ResolutionText, code);
 }
 
-bool choose_resolution_back_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,
-                           int code) {
+bool choose_resolution_back_color(DeviceSession& unit, MultiviewPageState& screen_state,
+                                  PreviewScreen& screen, int code) {
     return choose_colour(unit, screen_state, screen, ColourList::ResolutionBack, code);
 }
 

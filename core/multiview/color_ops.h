@@ -6,16 +6,15 @@
 
 #include "multiview/multiview_page_state.h"
 #include "multiview/preview.h"
-#include "session/device_session.h"
 #include "multiview/unit_settings.h"
+#include "session/device_session.h"
 
 namespace kv {
 
 // The colour page's two groups: the UMD colours follow "Source Channel"
-// (ventalis_umd_color_channel), the resolution colours "Window Channel"
-// (ventalis_resolution_color_window).
+// (MultiviewUnit::umd_color_channel), the resolution colours "Window Channel"
+// (MultiviewUnit::resolution_color_window).
 enum class ColourGroup : std::uint8_t { Umd, Resolution };
-
 
 ColourGroup group_of(ColourList list);
 
@@ -23,7 +22,7 @@ ColourGroup group_of(ColourList list);
 // A channel index is 0 for every window, k for window k. The lists hold
 // "All Channel" and CH_1 .. CH_n, n being the current layout's window count;
 // a count of 0 or less leaves "All Channel" alone, and no count reaches past
-// the record's 16 windows.
+// the unit's 16 windows.
 
 inline constexpr const char* kAllChannel = "All Channel";
 
@@ -69,10 +68,14 @@ bool send_resolution_back_color(DeviceSession& unit, int code);
 // not go out, a channel outside 0..16 or a code outside 0..15 (-1 for no
 // selection) changes nothing. Returns whether the frame went out.
 
-bool choose_umd_text_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen, int code);
-bool choose_umd_back_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen, int code);
-bool choose_resolution_text_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen, int code);
-bool choose_resolution_back_color(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen, int code);
+bool choose_umd_text_color(DeviceSession& unit, MultiviewPageState& screen_state,
+                           PreviewScreen& screen, int code);
+bool choose_umd_back_color(DeviceSession& unit, MultiviewPageState& screen_state,
+                           PreviewScreen& screen, int code);
+bool choose_resolution_text_color(DeviceSession& unit, MultiviewPageState& screen_state,
+                                  PreviewScreen& screen, int code);
+bool choose_resolution_back_color(DeviceSession& unit, MultiviewPageState& screen_state,
+                                  PreviewScreen& screen, int code);
 
 // The one of the four above that belongs to `list`.
 bool choose_colour(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,

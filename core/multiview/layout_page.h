@@ -33,7 +33,7 @@ inline int layout_number_of_index(int layout_index) {
 // The layout selection. The lock refuses it unless a read-back has just ended
 // (the page's own first selection); a refused or repeated selection changes
 // nothing at all. The page's first selection only highlights and enables; a
-// later one sends the layout first, and changes the page, the record and the
+// later one sends the layout first, and changes the page, the unit's state and the
 // preview only once the frame went out. Returns whether anything changed.
 bool select_layout(DeviceSession& unit, MultiviewPageState& screen_state, LayoutPageView& view,
                    PreviewScreen& screen, LayoutPageState& page, int layout_number);

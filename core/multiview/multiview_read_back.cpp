@@ -83,8 +83,7 @@ int multiview_read_back_bound_ms(std::int32_t connection_mode) {
 }
 
 std::unique_ptr<Exchange> start_multiview_read_back(DeviceSession& unit, int serial_bound_ms) {
-    return unit.link() == LinkKind::Network ? ask_network(unit)
-                                            : ask_serial(unit, serial_bound_ms);
+    return unit.link() == LinkKind::Network ? ask_network(unit) : ask_serial(unit, serial_bound_ms);
 }
 
 bool read_back_counts(LinkKind link, AskOutcome outcome) {

@@ -3,11 +3,11 @@
 #include <array>
 
 #include "multiview/ip_settings_check.h"
+#include "multiview/multiview_state.h"
+#include "multiview/unit_settings.h"
 #include "ports/services.h"
 #include "protocol/multiview_codec.h"
 #include "protocol/multiview_record.h"
-#include "multiview/multiview_state.h"
-#include "multiview/unit_settings.h"
 #include "support/trace.h"
 
 namespace kv {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "protocol/multiview_codec.h"
-#include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
 #include "multiview/unit_settings.h"
+#include "protocol/multiview_codec.h"
+#include "protocol/multiview_record.h"
 
 namespace kv {
 namespace {

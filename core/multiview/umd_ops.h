@@ -9,7 +9,7 @@
 namespace kv {
 
 // The UMD page's operations. Each returns whether its command went out (its
-// bytes were handed to the link); the record, the preview and the texts change
+// bytes were handed to the link); the unit's state, the preview and the texts change
 // only when it did.
 
 // Sends the UMD text held for window index + 1 (index 0..15). At most 16 UTF-16
@@ -24,7 +24,7 @@ bool send_umd_text(DeviceSession& unit, int index);
 // had it.
 bool confirm_umd_text(DeviceSession& unit, int index, const std::u16string& text);
 
-// Switches the UMD display of every window. Once it went out, the record's
+// Switches the UMD display of every window. Once it went out, the unit's
 // UMD switch and the preview's UMD flag follow it and the preview's UMD boxes
 // are redrawn.
 bool send_umd_enable(DeviceSession& unit, MultiviewPageState& screen_state, PreviewScreen& screen,

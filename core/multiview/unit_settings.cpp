@@ -83,8 +83,8 @@ bool set_unit_window_source(DeviceSession& unit, int window, int entry) {
         return false;
     }
     const auto source = static_cast<std::uint8_t>(entry + 1);
-    if (!unit.send(build_window_source_frame(unit.header(), source,
-                                             static_cast<std::uint8_t>(window)))) {
+    if (!unit.send(
+            build_window_source_frame(unit.header(), source, static_cast<std::uint8_t>(window)))) {
         return false;
     }
     unit.multiviewer.windows[static_cast<std::size_t>(window - 1)].source = source;

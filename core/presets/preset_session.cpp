@@ -205,7 +205,8 @@ LabelSend multiviewer_link_back(PresetSession& session, DeviceSessions& sessions
     }
     // The serial frames carry no address: the line is the unit.
     if (tied.link == LinkKind::Network &&
-        (!multiviewer.device || multiviewer.device->address_text() != tied.device->address_text())) {
+        (!multiviewer.device ||
+         multiviewer.device->address_text() != tied.device->address_text())) {
         return LabelSend::NothingToSend;
     }
     session.labels_sent = {};
@@ -323,8 +324,7 @@ ApplyOutcome redo(PresetSession& session, PresetDesk& desk, MatrixView* view,
     if (step == nullptr) {
         return {};
     }
-    const ApplyOutcome outcome =
-        apply_step(session, desk, view, screen, *step, /*undoing=*/false);
+    const ApplyOutcome outcome = apply_step(session, desk, view, screen, *step, /*undoing=*/false);
     if (carried_out(outcome.result)) {
         session.history.mark_redone();
     }

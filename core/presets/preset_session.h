@@ -83,7 +83,7 @@ void load_label_ties(PresetSession& session, LabelTies ties);
 LabelSend multiviewer_link_back(PresetSession& session, DeviceSessions& sessions,
                                 const DeviceTarget& multiviewer);
 
-// The selected switcher's routes changed from `before` to what the record holds
+// The selected switcher's routes changed from `before` to what its session holds
 // now (a take): the change is kept for undo and the tied labels follow.
 void matrix_routes_changed(PresetSession& session, PresetDesk& desk,
                            const backup::MatrixSnapshot& before);

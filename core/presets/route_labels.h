@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "devices/device_record.h"
-#include "session/device_session.h"
 #include "protocol/matrix_texts.h"
+#include "session/device_session.h"
 
 namespace kv::presets {
 

@@ -8,33 +8,15 @@
 
 namespace kv {
 
-// Byte positions of the fields of the 74-byte multiviewer record
-// (m_all_16_view_page_data), in the record's order. Per-window arrays hold
-// windows 1..16 from their first byte on.
+// The multiviewer's sizes: its windows, layouts, resolutions and colours.
 namespace mv {
-inline constexpr std::size_t ventalis_mode_type = 0;                 // layout index 0..6
-inline constexpr std::size_t ventalis_resolution_type = 1;           // resolution index 0..8
-inline constexpr std::size_t ventalis_resolution_enable = 2;         // 0 off, otherwise on
-inline constexpr std::size_t ventalis_umd_enable = 3;                // 0 off, otherwise on
-inline constexpr std::size_t ventalis_umd_text_color = 4;            // 16 colour indexes
-inline constexpr std::size_t ventalis_umd_back_color = 20;           // 16 colour indexes
-inline constexpr std::size_t ventalis_resolution_text_color = 36;    // 16 colour indexes
-inline constexpr std::size_t ventalis_resolution_back_color = 52;    // 16 colour indexes
-inline constexpr std::size_t ventalis_audio_meter_enable = 68;       // 0 off, otherwise on
-inline constexpr std::size_t ventalis_audio_source_channel = 69;     // 1..16
-inline constexpr std::size_t ventalis_umd_color_channel = 70;        // 0 all, k window k
-inline constexpr std::size_t ventalis_resolution_color_window = 71;  // 0 all, k window k
-inline constexpr std::size_t ventalis_border_enable = 72;            // 0 off, 1 on
-inline constexpr std::size_t ventalis_lock_state = 73;               // 0 off, 1 on
-inline constexpr std::size_t kRecordSize = 74;
-
 inline constexpr int kWindows = 16;
 inline constexpr int kLayouts = 7;
 inline constexpr int kResolutions = 9;
 inline constexpr int kColours = 16;
 }  // namespace mv
 
-// Layouts: index 0..6 as the record holds it, the unit's window count, the name.
+// Layouts: index 0..6 as the unit's state holds it, the unit's window count, the name.
 struct LayoutEntry {
     std::uint8_t windows;
     const char* name;  // UTF-8
@@ -49,7 +31,7 @@ inline constexpr std::array<LayoutEntry, mv::kLayouts> kLayoutTable{{
     {16, "十六画面"},
 }};
 
-// Output resolutions: index 0..8 as the record holds it, the unit's code, the name.
+// Output resolutions: index 0..8 as the unit's state holds it, the unit's code, the name.
 struct ResolutionEntry {
     std::uint8_t code;
     const char* name;

@@ -36,6 +36,7 @@ public:
             settle();
         }
     }
+    bool pausing() const override { return !done() && inner_->pausing(); }
 
 private:
     void settle() {
@@ -116,6 +117,8 @@ public:
         finish(AskOutcome::Ended);
         turns_.leave(ticket_);
     }
+
+    bool pausing() const override { return !done() && inner_ && inner_->pausing(); }
 
 private:
     bool try_start() {

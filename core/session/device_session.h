@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "devices/device_record.h"
-#include "state/switcher_state.h"
-#include "state/multiview_unit.h"
 #include "protocol/frame.h"
 #include "session/device_link.h"
 #include "session/exchange.h"
 #include "session/links.h"
+#include "state/multiview_unit.h"
+#include "state/switcher_state.h"
 
 namespace kv {
 

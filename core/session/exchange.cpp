@@ -44,6 +44,7 @@ public:
             settle();
         }
     }
+    bool pausing() const override { return !done() && inner_->pausing(); }
 
 private:
     void settle() {
@@ -71,7 +72,7 @@ std::unique_ptr<Exchange> then(std::unique_ptr<Exchange> exchange,
 
 AskOutcome run_to_end(Exchange& exchange, const Services& services) {
     while (!exchange.step()) {
-        if (services.while_waiting) {
+        if (services.while_waiting && !exchange.pausing()) {
             services.while_waiting();
         }
         if (exchange.done()) {

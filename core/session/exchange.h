@@ -26,10 +26,10 @@ using Judge = std::function<Judgement(const std::uint8_t* bytes, std::size_t cou
 
 // The time bounds of one ask.
 struct AskBounds {
-    int pause_after_send_ms = 0;  // before the first look for a reply
-    int bound_ms = 0;             // network: from just before the request leaves;
-                                  // serial: from the start of the ask
-    int poll_gap_ms = 20;         // serial: the longest sleep between two looks
+    int pause_after_send_ms = 0;      // before the first look for a reply
+    int bound_ms = 0;                 // network: from just before the request leaves;
+                                      // serial: from the start of the ask
+    int poll_gap_ms = 20;             // serial: the longest sleep between two looks
     std::size_t max_reply_bytes = 0;  // network: a longer datagram is no reply
 };
 
@@ -51,6 +51,9 @@ public:
     virtual void wait(int ms) = 0;
     // Ends the exchange at once with Ended, unless it was over already.
     virtual void end();
+    // In the pause right after the request left, before the first look for a
+    // reply.
+    virtual bool pausing() const { return false; }
 
 protected:
     void finish(AskOutcome outcome);
@@ -60,8 +63,10 @@ private:
     AskOutcome outcome_ = AskOutcome::NotSent;
 };
 
-// Steps the exchange to its end, asleep between steps; the services' waiting
-// hook runs between them.
+// Steps the exchange to its end, asleep between steps. The services' waiting
+// hook (the window's repaint) runs before a wait for the reply, not in the
+// short pause after the request: an exchange answered at once lets nothing else
+// run in its middle.
 AskOutcome run_to_end(Exchange& exchange, const Services& services);
 
 // The same exchange, with `then` run once as it ends, whatever ended it (its

@@ -96,6 +96,8 @@ public:
         }
     }
 
+    bool pausing() const override { return !done() && clock_.now_ms() < pause_until_ms_; }
+
 private:
     void close(AskOutcome outcome) {
         finish(outcome);

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "session/serial_link.h"
-#include "session/serial_rx.h"
 #include "session/exchange.h"
 #include "session/link_turns.h"
+#include "session/serial_link.h"
+#include "session/serial_rx.h"
 
 namespace kv {
 

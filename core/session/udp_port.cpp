@@ -63,8 +63,12 @@ class UdpExchange final : public Exchange {
 public:
     UdpExchange(UdpPort& port, const DeviceRecord* device, const std::uint8_t* request,
                 std::size_t count, const AskBounds& bounds, Judge judge)
-        : port_(port), clock_(*port.services().clock), bounds_(bounds), judge_(std::move(judge)),
-          start_ms_(clock_.now_ms()), wait_(port, start_ms_ + bounds.bound_ms) {
+        : port_(port),
+          clock_(*port.services().clock),
+          bounds_(bounds),
+          judge_(std::move(judge)),
+          start_ms_(clock_.now_ms()),
+          wait_(port, start_ms_ + bounds.bound_ms) {
         port_.asking_ = true;
         if (!port_.open_device(device) || !port_.peer_is_one_device()) {
             close(AskOutcome::NotSent);
@@ -141,6 +145,8 @@ public:
             close(AskOutcome::Ended);
         }
     }
+
+    bool pausing() const override { return !done() && clock_.now_ms() < pause_until_ms_; }
 
 private:
     void close(AskOutcome outcome) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "multiview/multiview_read_back.h"
+#include "ports/services.h"
 #include "protocol/multiview_record.h"
 #include "support/utf8.h"
-#include "ports/services.h"
 #include "verify/take_events.h"
 
 namespace kv {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "matrix/matrix_view.h"
 #include "matrix/route_expectation.h"
 #include "protocol/matrix_texts.h"
-#include "matrix/matrix_view.h"
 
 namespace kv {
 

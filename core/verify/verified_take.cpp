@@ -2,8 +2,8 @@
 
 #include "matrix/matrix_rules.h"
 #include "matrix/route_read_back.h"
-#include "support/trace.h"
 #include "ports/services.h"
+#include "support/trace.h"
 #include "verify/take_events.h"
 
 namespace kv {

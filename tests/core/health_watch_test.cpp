@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "app/device_reread.h"
-#include "health/device_watch.h"
 #include "app/watch_tick.h"
-#include "protocol/matrix_texts.h"
+#include "health/device_watch.h"
 #include "matrix/route_read_back.h"
 #include "matrix_support.h"
 #include "multiview/multiview_read_back.h"
+#include "protocol/matrix_texts.h"
 #include "sim/faults.h"
 #include "support/memory_links.h"
 #include "support/sim_faults.h"

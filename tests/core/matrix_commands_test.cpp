@@ -2,8 +2,8 @@
 
 #include "matrix/matrix_commands.h"
 #include "matrix/matrix_rules.h"
-#include "protocol/matrix_texts.h"
 #include "matrix_link_support.h"
+#include "protocol/matrix_texts.h"
 
 namespace kv {
 namespace {

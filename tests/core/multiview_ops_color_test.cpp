@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "multiview/color_ops.h"
-#include "protocol/multiview_record.h"
 #include "multiview_support.h"
+#include "protocol/multiview_record.h"
 #include "sim/multiviewer_device.h"
 #include "support/hex.h"
 #include "support/memory_links.h"

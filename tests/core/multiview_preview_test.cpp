@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/multiview_record.h"
 #include "multiview/preview.h"
+#include "protocol/multiview_record.h"
 
 namespace kv {
 namespace {

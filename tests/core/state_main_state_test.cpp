@@ -122,7 +122,7 @@ TEST(DeviceRecord, AddressTextStaysInsideItsSixteenBytes) {
 }  // namespace
 }  // namespace kv
 
-#include "app/design_scale.h"
+#include "support/design_scale.h"
 
 namespace kv {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
-#include "protocol/multiview_codec.h"
-#include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
 #include "protocol/commands.h"
 #include "protocol/frame.h"
+#include "protocol/multiview_codec.h"
+#include "protocol/multiview_record.h"
 #include "sim/multiviewer_device.h"
 #include "support/trace.h"
 

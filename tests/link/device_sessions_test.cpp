@@ -150,9 +150,9 @@ TEST(DeviceSessions, RepliesGoToTheSessionOfTheirSender) {
     // The second device's reply to a request of its own comes in while the
     // first one's request waits, before the first one answers: it is not the
     // first one's answer.
-    rig.network.deliver_at(rig.clock.now_us() + 5000,
-                           Datagram{sim::build_route_reply(second, sim::Link::network),
-                                    {kSwitcherAddress, 7000}});
+    rig.network.deliver_at(
+        rig.clock.now_us() + 5000,
+        Datagram{sim::build_route_reply(second, sim::Link::network), {kSwitcherAddress, 7000}});
     auto read_a = start_route_read_back(a);
     auto read_b = start_route_read_back(b);
     drive(

@@ -12,7 +12,6 @@
 
 #include "app/demo_devices.h"
 #include "app/demo_notice.h"
-#include "app/design_scale.h"
 #include "app/main_window.h"
 #include "config/set_configure.h"
 #include "controls/bitmap_button.h"
@@ -26,6 +25,7 @@
 #include "protocol/discovery.h"
 #include "protocol/ipv4_text.h"
 #include "protocol/multiview_record.h"
+#include "support/design_scale.h"
 #include "support/loopback_rig.h"
 #include "support/recorders.h"
 #include "support/udp_ports.h"

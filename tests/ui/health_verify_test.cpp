@@ -6,8 +6,8 @@
 #include "app/take_verification.h"
 #include "health/panel_settings.h"
 #include "health_support.h"
-#include "protocol/matrix_texts.h"
 #include "matrix/route_mark.h"
+#include "protocol/matrix_texts.h"
 #include "support/hex.h"
 
 namespace kv::ui {

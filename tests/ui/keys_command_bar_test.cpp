@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "keys_support.h"
-#include "protocol/matrix_texts.h"
 #include "matrix_page_support.h"
+#include "protocol/matrix_texts.h"
 
 namespace kv::ui {
 namespace {

@@ -10,12 +10,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/design_scale.h"
 #include "app/main_window.h"
 #include "controls/bitmap_button.h"
 #include "controls/color_button.h"
 #include "controls/skin_catalogue.h"
 #include "link/qt_udp_socket.h"
+#include "support/design_scale.h"
 #include "support/recorders.h"
 
 namespace kv::ui {

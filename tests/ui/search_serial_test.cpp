@@ -2,9 +2,9 @@
 
 #include <QLabel>
 
-#include "protocol/discovery.h"
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
+#include "protocol/discovery.h"
 #include "search_support.h"
 #include "sim/pty_front_end.h"
 

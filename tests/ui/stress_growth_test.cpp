@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "protocol/discovery.h"
 #include "multiview/color_page.h"
 #include "multiview/control_page.h"
 #include "multiview/multiview_page.h"
@@ -16,6 +15,7 @@
 #include "multiview/umd_page.h"
 #include "multiview_page_support.h"
 #include "protocol/commands.h"
+#include "protocol/discovery.h"
 #include "search_support.h"
 #include "sim/command_log.h"
 #include "sim/device.h"

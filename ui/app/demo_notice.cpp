@@ -3,8 +3,8 @@
 #include <QFont>
 #include <QLabel>
 
-#include "support/design_scale.h"
 #include "app/main_window.h"
+#include "support/design_scale.h"
 
 namespace kv::ui {
 

@@ -7,11 +7,11 @@
 #include "app/main_state.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
-#include "ports/services.h"
 #include "health/panel_settings.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_udp_socket.h"
 #include "ports/clock.h"
+#include "ports/services.h"
 #include "session/device_session.h"
 #include "traffic/traffic_tap.h"
 

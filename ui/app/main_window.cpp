@@ -21,7 +21,9 @@
 
 #include "app/about_dialog.h"
 #include "app/app_icon.h"
-#include "support/design_scale.h"
+#include "app/device_reread.h"
+#include "app/selected_session.h"
+#include "app/take_verification.h"
 #include "config/set_configure.h"
 #include "controls/bitmap_button.h"
 #include "controls/color_button.h"
@@ -30,17 +32,15 @@
 #include "controls/page_skin.h"
 #include "health/health_features.h"
 #include "keys/keyboard_routing.h"
-#include "app/device_reread.h"
-#include "app/selected_session.h"
-#include "app/take_verification.h"
-#include "session/udp_port.h"
-#include "verify/verified_take.h"
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
 #include "presets/preset_features.h"
+#include "session/udp_port.h"
+#include "support/design_scale.h"
 #include "support/trace.h"
 #include "traffic/refused_takes_log.h"
 #include "traffic/traffic_window.h"
+#include "verify/verified_take.h"
 
 namespace kv::ui {
 
@@ -61,7 +61,11 @@ const QColor kTitleButtonCaption(107, 187, 105);
 
 CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, DeviceSessions& sessions,
                            QWidget* parent)
-    : QDialog(parent), state_(state), services_(services), links_(sessions.links()), sessions_(sessions) {
+    : QDialog(parent),
+      state_(state),
+      services_(services),
+      links_(sessions.links()),
+      sessions_(sessions) {
     setObjectName("main_window");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint);
@@ -85,9 +89,8 @@ CVENTALISDlg::CVENTALISDlg(MainState& state, Services& services, DeviceSessions&
     health_ = new HealthFeatures(*this);
     presets_->listen_to(*health_);
     if (services_.take_events == nullptr) {
-        refused_takes_log_ =
-            std::make_unique<RefusedTakesLog>(state_, links_.serial.port(),
-                                              [this] { return traffic_window(); });
+        refused_takes_log_ = std::make_unique<RefusedTakesLog>(state_, links_.serial.port(),
+                                                               [this] { return traffic_window(); });
         services_.take_events = refused_takes_log_.get();
     }
 }

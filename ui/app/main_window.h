@@ -7,13 +7,13 @@
 #include <QPointer>
 #include <QRect>
 
+#include "app/device_search.h"
 #include "app/main_state.h"
+#include "config/set_configure.h"
+#include "ports/services.h"
+#include "presets/preset_session.h"
 #include "session/device_session.h"
 #include "session/links.h"
-#include "ports/services.h"
-#include "config/set_configure.h"
-#include "app/device_search.h"
-#include "presets/preset_session.h"
 
 class QComboBox;
 class QLabel;
@@ -31,8 +31,9 @@ class PresetFeatures;
 class KeyboardRouting;
 
 // The one main window: a caption-less window over its skin that hosts the
-// device search, the device list and one device page. The shared record and
-// the services outlive it; pages reach them through the global access below.
+// device search, the device list and one device page. The window's state, the
+// services and the device sessions outlive it; pages reach them through the
+// global access below.
 class CVENTALISDlg : public QDialog, private SearchView {
     Q_OBJECT
 

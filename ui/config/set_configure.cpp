@@ -5,16 +5,16 @@
 #include <QLineEdit>
 #include <QPainter>
 
-#include "support/design_scale.h"
+#include "app/device_ip.h"
 #include "app/main_state.h"
-#include "ports/services.h"
 #include "controls/bitmap_button.h"
 #include "controls/drop_down.h"
 #include "controls/key_filter.h"
 #include "controls/page_skin.h"
-#include "app/device_ip.h"
 #include "link/serial_port_names.h"
+#include "ports/services.h"
 #include "protocol/ipv4_text.h"
+#include "support/design_scale.h"
 #include "support/trace.h"
 
 namespace kv::ui {

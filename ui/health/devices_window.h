@@ -18,7 +18,7 @@ class HealthFeatures;
 
 // The Devices window: the devices of the last search, when each answered it, and
 // what the watch has seen since; with the watch's switch and interval. It only
-// shows the record; the search and the watch fill it.
+// shows the roster; the search and the watch fill it.
 class CDevicesDlg : public QDialog {
     Q_OBJECT
 
@@ -32,7 +32,7 @@ public:
     QCheckBox* watch_check() const { return watch_check_; }
     QDoubleSpinBox* interval_box() const { return interval_box_; }
 
-    // Rewrites the table and the controls from the record.
+    // Rewrites the table and the controls from the roster.
     void refresh();
 
 private:

@@ -6,11 +6,10 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "support/design_scale.h"
-#include "app/main_state.h"
-#include "app/main_window.h"
 #include "app/device_key.h"
 #include "app/device_reread.h"
+#include "app/main_state.h"
+#include "app/main_window.h"
 #include "app/page_read_back.h"
 #include "app/take_verification.h"
 #include "health/devices_window.h"
@@ -20,6 +19,7 @@
 #include "multiview/layout_page.h"
 #include "multiview/multiview_page.h"
 #include "presets/preset_session.h"
+#include "support/design_scale.h"
 #include "verify/verified_take.h"
 
 namespace kv::ui {
@@ -214,8 +214,7 @@ bool HealthFeatures::look() {
     CVENTALISDlg::BusyScope busy(window_, 0, /*shown=*/false);
     NoMatrixView none;
     MatrixView* view = open_matrix_view();
-    const bool answered =
-        reread_selected_device(state_, window_.sessions(), view ? *view : none);
+    const bool answered = reread_selected_device(state_, window_.sessions(), view ? *view : none);
     if (answered && selected_device_kind(state_) == DeviceKind::Matrix) {
         // What the switcher reports, the labels that follow its routes show.
         auto desk = window_.preset_desk();

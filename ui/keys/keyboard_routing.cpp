@@ -5,29 +5,29 @@
 #include <QMenu>
 #include <QShortcut>
 
-#include "support/design_scale.h"
+#include "app/device_reread.h"
 #include "app/main_window.h"
+#include "app/selected_session.h"
+#include "app/switcher_key.h"
+#include "app/take_verification.h"
 #include "backup/snapshot.h"
 #include "command_bar/bar_parser.h"
 #include "controls/text_field_keys.h"
-#include "app/switcher_key.h"
-#include "app/device_reread.h"
 #include "keys/command_bar.h"
 #include "keys/input_names_dialog.h"
 #include "matrix/matrix_page.h"
+#include "matrix/route_read_back.h"
 #include "multiview/control_page.h"
 #include "multiview/multiview_page.h"
 #include "multiview/umd_page.h"
-#include "app/selected_session.h"
-#include "app/take_verification.h"
-#include "matrix/route_read_back.h"
 #include "presets/preset_session.h"
+#include "support/design_scale.h"
 #include "verify/verified_take.h"
 
 namespace kv::ui {
 namespace {
 
-// The layout page's controls when that page is not shown: the record and the
+// The layout page's controls when that page is not shown: the unit's state and the
 // preview still follow the command.
 class NoLayoutPage final : public LayoutPageView {
 public:
@@ -205,11 +205,11 @@ BarOutcome KeyboardRouting::run(const BarCommand& command) {
     auto* control = qobject_cast<CClass_16view_control*>(frame->sub_page());
     NoLayoutPage no_page;
     LayoutPageState detached = layout_page_state_from_record(unit.multiviewer);
-    const BarOutcome outcome = run_multiview_command(
-        unit, state.multiview_page, state.m_input_names, *frame,
-        control ? control->layout_view() : no_page, control ? control->layout_state() : detached,
-        command);
-    // The sub-page shown follows the record, as after its own controls.
+    const BarOutcome outcome =
+        run_multiview_command(unit, state.multiview_page, state.m_input_names, *frame,
+                              control ? control->layout_view() : no_page,
+                              control ? control->layout_state() : detached, command);
+    // The sub-page shown follows the unit's state, as after its own controls.
     if (control != nullptr) {
         control->show_record_lists();
     }

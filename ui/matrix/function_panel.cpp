@@ -5,6 +5,8 @@
 
 #include "app/main_state.h"
 #include "app/main_window.h"
+#include "app/selected_session.h"
+#include "app/take_verification.h"
 #include "backup/snapshot.h"
 #include "controls/bitmap_button.h"
 #include "controls/control_place.h"
@@ -16,8 +18,6 @@
 #include "matrix/matrix_pictures.h"
 #include "matrix/matrix_rules.h"
 #include "matrix/route_read_back.h"
-#include "app/selected_session.h"
-#include "app/take_verification.h"
 #include "presets/preset_session.h"
 #include "verify/verified_take.h"
 

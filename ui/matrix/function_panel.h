@@ -43,7 +43,7 @@ protected:
 private:
     void place_buttons();
     using Click = std::optional<RouteExpectation> (*)(MatrixPageState&, DeviceSession&,
-                                                     MatrixView&);
+                                                      MatrixView&);
     // Holds the window busy while a verified take waits for its read-back.
     void take(Click click);
 

@@ -10,8 +10,8 @@
 #include "controls/drop_down.h"
 #include "controls/group_box.h"
 #include "controls/key_filter.h"
-#include "protocol/multiview_record.h"
 #include "multiview/sub_page.h"
+#include "protocol/multiview_record.h"
 
 namespace kv::ui {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "app/selected_session.h"
 #include <array>
+#include "app/selected_session.h"
 
 #include "multiview/color_ops.h"
 
@@ -23,7 +23,7 @@ namespace kv::ui {
 class CMyGroupBox;
 
 // The multiviewer's sub-page for the UMD and resolution colours, per window or for all.
-// It holds nothing of its own: the channels and colours live in the shared record.
+// It holds nothing of its own: the channels and colours live in the unit's session.
 class CClass_16view_color : public QWidget {
     Q_OBJECT
 

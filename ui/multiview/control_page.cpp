@@ -7,16 +7,16 @@
 
 #include "app/main_state.h"
 #include "app/main_window.h"
+#include "app/page_read_back.h"
 #include "controls/bitmap_button.h"
 #include "controls/dialog_units.h"
 #include "controls/drop_down.h"
 #include "controls/group_box.h"
 #include "controls/key_filter.h"
 #include "multiview/multiview_read_back.h"
-#include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
 #include "multiview/sub_page.h"
-#include "app/page_read_back.h"
+#include "protocol/multiview_record.h"
 
 namespace kv::ui {
 namespace {
@@ -102,7 +102,7 @@ void CClass_16view_control::create_controls() {
         m_source_lists[i] = list;
     }
 
-    // Mirrors of the record that nothing shows.
+    // Mirrors of the unit's state that nothing shows.
     m_mode_list = hidden_list(this, "mode_type_list");
     m_resolution_list = hidden_list(this, "resolution_type_list");
     m_resolution_enable_list = hidden_list(this, "resolution_enable_list");

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "app/selected_session.h"
 #include <array>
+#include "app/selected_session.h"
 
 #include "multiview/layout_page.h"
 
@@ -43,7 +43,7 @@ public:
     void on_source_chosen(int window, int entry);
 
     // The command bar works the page's own layout buttons through these, and
-    // then has the lists show the record again.
+    // then has the lists show the unit's state again.
     LayoutPageView& layout_view() { return *this; }
     LayoutPageState& layout_state() { return page_; }
     void show_record_lists();

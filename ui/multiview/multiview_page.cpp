@@ -76,7 +76,7 @@ CClass_16view_dlg::CClass_16view_dlg(MainState& state, DeviceSessions& sessions,
     switch_tab(kControlTab);
 }
 
-// Where the preview is on the screen, as the record keeps it.
+// Where the preview is on the screen, as the page state keeps it.
 void CClass_16view_dlg::record_preview_rect() {
     const QPoint on_screen = mapToGlobal(kPreviewArea.topLeft());
     state_.multiview_page.m_preview_rect = {on_screen.x(), on_screen.y(), kPreviewArea.width(),

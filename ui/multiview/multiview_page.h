@@ -4,8 +4,8 @@
 #include <QRect>
 #include <QWidget>
 
-#include "app/selected_session.h"
 #include <cstdint>
+#include "app/selected_session.h"
 
 #include "multiview/preview.h"
 
@@ -24,7 +24,7 @@ class MultiviewSetTracker;
 // The multiviewer's page in the main window's page area: four tabs, one live
 // sub-page in the page rectangle, and the layout preview at (5, 40). Drawn in
 // design pixels at every dpi. It holds no device state; the preview is drawn
-// from the shared record.
+// from the page state and the unit's session.
 class CClass_16view_dlg : public QWidget, public PreviewScreen {
     Q_OBJECT
 
@@ -41,8 +41,8 @@ public:
     CClass_16view_dlg(MainState& state, DeviceSessions& sessions, QWidget* parent);
 
     void switch_tab(int tab);
-    // Builds the open sub-page again, so its controls show the record as it is
-    // now (after a recall or an undo changed it from outside the page).
+    // Builds the open sub-page again, so its controls show the unit as the
+    // panel knows it now (after a recall or an undo changed it from outside the page).
     void show_record_again();
     MultiviewSetTracker* set_tracker() const { return set_tracker_; }
     // Reads the unit back as the page does when it opens: a new layout page,

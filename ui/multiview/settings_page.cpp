@@ -14,10 +14,10 @@
 #include "controls/group_box.h"
 #include "controls/key_filter.h"
 #include "multiview/ip_settings_check.h"
-#include "protocol/multiview_record.h"
 #include "multiview/multiview_state.h"
 #include "multiview/settings_ops.h"
 #include "multiview/sub_page.h"
+#include "protocol/multiview_record.h"
 
 namespace kv::ui {
 namespace {
@@ -174,8 +174,8 @@ std::string field_text(const QLineEdit* edit) {
 
 }  // namespace
 
-CClass_16view_set::CClass_16view_set(MainState& state, DeviceSessions& sessions, PreviewScreen& preview,
-                                     QWidget* frame)
+CClass_16view_set::CClass_16view_set(MainState& state, DeviceSessions& sessions,
+                                     PreviewScreen& preview, QWidget* frame)
     : QWidget(frame), state_(state), sessions_(sessions), preview_(preview) {
     set_up_sub_page(this, "settings_page");
     new EnterEscapeFilter(this, " mian  esc  \n");

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "app/selected_session.h"
 #include <array>
+#include "app/selected_session.h"
 
 class QComboBox;
 class QLabel;
@@ -29,7 +29,8 @@ class CClass_16view_set : public QWidget {
     Q_OBJECT
 
 public:
-    CClass_16view_set(MainState& state, DeviceSessions& sessions, PreviewScreen& preview, QWidget* frame);
+    CClass_16view_set(MainState& state, DeviceSessions& sessions, PreviewScreen& preview,
+                      QWidget* frame);
 
     // The six setting lists, in the order of their table (audio meter, audio
     // source, resolution enable, resolution type, border, lock).

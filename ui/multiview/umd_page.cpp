@@ -13,9 +13,9 @@
 #include "controls/drop_down.h"
 #include "controls/group_box.h"
 #include "controls/key_filter.h"
-#include "protocol/multiview_record.h"
 #include "multiview/sub_page.h"
 #include "multiview/umd_ops.h"
+#include "protocol/multiview_record.h"
 
 namespace kv::ui {
 
@@ -90,8 +90,8 @@ std::u16string to_u16(const QString& text) {
 
 }  // namespace
 
-CClass_16view_umd::CClass_16view_umd(MainState& state, DeviceSessions& sessions, PreviewScreen& preview,
-                                     QWidget* frame)
+CClass_16view_umd::CClass_16view_umd(MainState& state, DeviceSessions& sessions,
+                                     PreviewScreen& preview, QWidget* frame)
     : QWidget(frame), state_(state), sessions_(sessions), preview_(preview) {
     set_up_sub_page(this, "umd_page");
     // Enter confirms a text here: the page's filter hands it over, and the frame's

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-#include "app/selected_session.h"
 #include <array>
 #include <cstdint>
+#include "app/selected_session.h"
 
 class QComboBox;
 class QLabel;
@@ -35,7 +35,8 @@ public:
     // the program puts in (the unit holds up to 16) is shown and sent whole.
     static constexpr int kTypedLimit = 10;
 
-    CClass_16view_umd(MainState& state, DeviceSessions& sessions, PreviewScreen& preview, QWidget* frame);
+    CClass_16view_umd(MainState& state, DeviceSessions& sessions, PreviewScreen& preview,
+                      QWidget* frame);
 
     QLineEdit* umd_edit(int window) const;
     QComboBox* umd_display_list() const { return m_umd_display_list; }
@@ -47,7 +48,7 @@ public:
     void on_enter(QWidget* target);
     void on_umd_display_chosen(int entry);
 
-    // The box of window 1..16, and the UMD list, show the record again.
+    // The box of window 1..16, and the UMD list, show the unit's state again.
     void show_umd_text(int window);
     void show_umd_display();
 

@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/main_window.h"
-#include "session/device_session.h"
 #include "app/label_targets.h"
+#include "app/main_window.h"
 #include "presets/preset_features.h"
 #include "presets/preset_session.h"
+#include "session/device_session.h"
 
 namespace kv::ui {
 

@@ -10,8 +10,7 @@
 
 namespace kv::ui {
 
-MultiviewSetTracker::MultiviewSetTracker(MainState& state, DeviceSessions& sessions,
-                                         QWidget& page)
+MultiviewSetTracker::MultiviewSetTracker(MainState& state, DeviceSessions& sessions, QWidget& page)
     : QObject(&page), state_(state), sessions_(sessions), page_(page) {
     setObjectName("multiview_set_tracker");
     qApp->installEventFilter(this);

@@ -1,10 +1,13 @@
 #include "presets/preset_actions.h"
 
 #include "app/main_window.h"
+#include "app/page_read_back.h"
+#include "app/selected_session.h"
 #include "backup/snapshot.h"
 #include "backup/snapshot_diff.h"
 #include "keys/keyboard_routing.h"
 #include "matrix/matrix_page.h"
+#include "matrix/matrix_rules.h"
 #include "matrix/route_read_back.h"
 #include "multiview/multiview_page.h"
 #include "multiview/multiview_read_back.h"
@@ -14,9 +17,6 @@
 #include "presets/preset_session.h"
 #include "presets/setup_changes.h"
 #include "presets/step_plan.h"
-#include "app/page_read_back.h"
-#include "app/selected_session.h"
-#include "matrix/matrix_rules.h"
 
 namespace kv::ui {
 namespace {
@@ -165,9 +165,10 @@ bool recall_preset(CVENTALISDlg& window, const QString& name, QString& message) 
             message = "The switcher did not report its routes: nothing was sent";
             return false;
         }
-        const auto lists = lists_for(
-            window, preset, backup::matrix_changes(backup::matrix_snapshot_of(unit.switcher), *routes),
-            /*names_apply=*/true);
+        const auto lists =
+            lists_for(window, preset,
+                      backup::matrix_changes(backup::matrix_snapshot_of(unit.switcher), *routes),
+                      /*names_apply=*/true);
         ChangesDialog dialog(title, lists, &window);
         if ((!lists.unit.empty() || !lists.names.empty() || !lists.ties.empty()) && !dialog.ask()) {
             message = "Recall cancelled: nothing was sent";

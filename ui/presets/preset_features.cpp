@@ -7,12 +7,11 @@
 #include <QMenu>
 #include <QShortcut>
 
-#include "support/design_scale.h"
+#include "app/device_reread.h"
 #include "app/main_window.h"
-#include "config/set_configure.h"
 #include "app/selected_session.h"
 #include "app/switcher_key.h"
-#include "app/device_reread.h"
+#include "config/set_configure.h"
 #include "health/health_features.h"
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
@@ -20,6 +19,7 @@
 #include "presets/multiview_set_tracker.h"
 #include "presets/preset_session.h"
 #include "presets/presets_dialog.h"
+#include "support/design_scale.h"
 
 namespace kv::ui {
 namespace {
