@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -81,8 +83,10 @@ public:
     // otherwise), made on first use.
     DeviceSession& session() { return page_session(state, sessions); }
 
+    // The window's events run meanwhile: a request a page sends on its next
+    // turn goes out during the wait.
     bool log_reaches(std::size_t count) {
-        return simulator.log()->wait_for_size(count, std::chrono::seconds(5));
+        return QTest::qWaitFor([&] { return simulator.log()->size() >= count; }, 5000);
     }
 
     // What the device received as request `index`, as text.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "page_wait_support.h"
+
 #include <QComboBox>
 #include <QHostAddress>
 #include <QLabel>
@@ -50,7 +52,7 @@ protected:
         services.network = &network;
         services.clock = &clock;
         services.messages = &messages;
-        services.udp.local_port = test::free_udp_port();
+        services.udp.local_port = kv::test::free_udp_port();
         links.serial.port().set_port(std::make_unique<QtSerialPort>());
         std::string error;
         started = demo.start(services, &error);
@@ -73,7 +75,11 @@ protected:
         return all;
     }
 
-    void scan() { QTest::mouseClick(window().scan_button(), Qt::LeftButton); }
+    // A scan, and the read-back of the page it opens, as the operator waits for both.
+    void scan() {
+        QTest::mouseClick(window().scan_button(), Qt::LeftButton);
+        EXPECT_TRUE(test::read_backs_done(&window()));
+    }
 
     // The session of the device the list selects.
     DeviceSession& selected() { return page_session(state, sessions); }
@@ -88,6 +94,7 @@ protected:
     void click_in_page(const QString& name) {
         if (auto* b = in_page<BitmapButton>(name))
             QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_TRUE(test::read_backs_done(&window()));
     }
 
     // Serial Port in the Configure dialog, the demo's line, CONNECT: as an operator does it.
@@ -107,9 +114,9 @@ protected:
     }
 
     QtDatagramSocketFactory sockets;
-    test::NoLocalBroadcasts network;
+    kv::test::NoLocalBroadcasts network;
     SteadyClock clock;
-    test::RecordingMessages messages;
+    kv::test::RecordingMessages messages;
     Services services;
     Links links{services};
     DeviceSessions sessions{links};
@@ -158,6 +165,7 @@ TEST_F(DemoPanel, TheSearchFindsTheFourSwitchersAndARouteReachesTheSwitcher) {
     // Opening the switcher's page again reads its routes back from the device.
     selected().switcher.routes = {};
     window().on_device_selected(0);
+    ASSERT_TRUE(test::read_backs_done(&window()));
     ASSERT_NE(qobject_cast<CClass_matrix_control*>(window().page()), nullptr);
     const std::array<std::uint8_t, 8> routed{3, 2, 3, 3, 5, 6, 7, 3};
     EXPECT_EQ(selected().switcher.routes, routed);

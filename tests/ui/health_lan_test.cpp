@@ -27,7 +27,11 @@ protected:
         ASSERT_TRUE(simulator.start(&error)) << error;
         services.udp.device_port = hub.port();
     }
-    void scan() { QTest::mouseClick(window().scan_button(), Qt::LeftButton); }
+    // A scan, and the read-back of the page it opens, as the operator waits for both.
+    void scan() {
+        QTest::mouseClick(window().scan_button(), Qt::LeftButton);
+        read_backs_done();
+    }
     CClass_16view_dlg* frame() { return qobject_cast<CClass_16view_dlg*>(window().page()); }
 
     sim::MultiviewerDevice unit_state;

@@ -60,7 +60,11 @@ public:
         return page();
     }
 
-    CClass_matrix_control* page() { return qobject_cast<CClass_matrix_control*>(window().page()); }
+    // The page as the operator finds it once its read-back has ended.
+    CClass_matrix_control* page() {
+        EXPECT_TRUE(read_backs_done());
+        return qobject_cast<CClass_matrix_control*>(window().page());
+    }
 
     BitmapButton* button(const QString& name) {
         BitmapButton* found = page() ? page()->findChild<BitmapButton*>(name) : nullptr;

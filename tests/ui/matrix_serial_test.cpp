@@ -12,7 +12,11 @@ using test::grey_row;
 
 class MatrixPageOnALine : public testing::Test, protected test::MatrixPageFixture {
 protected:
-    void scan() { QTest::mouseClick(window().scan_button(), Qt::LeftButton); }
+    // A scan, and the read-back of the page it opens, as the operator waits for both.
+    void scan() {
+        QTest::mouseClick(window().scan_button(), Qt::LeftButton);
+        read_backs_done();
+    }
 
     // Listed as a serial search lists the one device on the line, without a search.
     void list_serial_switcher() {

@@ -76,7 +76,11 @@ public:
         return frame();
     }
 
-    CClass_16view_dlg* frame() { return qobject_cast<CClass_16view_dlg*>(window().page()); }
+    // The page as the operator finds it once its read-back has ended.
+    CClass_16view_dlg* frame() {
+        EXPECT_TRUE(read_backs_done());
+        return qobject_cast<CClass_16view_dlg*>(window().page());
+    }
     CClass_16view_control* control_page() {
         return frame() ? qobject_cast<CClass_16view_control*>(frame()->sub_page()) : nullptr;
     }
@@ -87,9 +91,11 @@ public:
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
+    // A click, and the read-back it starts (the layout tab's), waited for.
     void click(const QString& name) {
         if (auto* b = child<BitmapButton>(name))
             QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_TRUE(read_backs_done());
     }
     void click_layout(int layout_number) { click(QString("layout_button_%1").arg(layout_number)); }
     int picture(const QString& name) {

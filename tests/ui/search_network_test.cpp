@@ -26,7 +26,11 @@ protected:
         services.udp.device_port = hub.port();
     }
     void answer_with_one(sim::MatrixDevice device) { answer_with({simulator.add_matrix(device)}); }
-    void scan() { QTest::mouseClick(window().scan_button(), Qt::LeftButton); }
+    // A scan, and the read-back of the page it opens, as the operator waits for both.
+    void scan() {
+        QTest::mouseClick(window().scan_button(), Qt::LeftButton);
+        read_backs_done();
+    }
     QString status() { return window().status_text()->text(); }
 };
 
@@ -113,6 +117,9 @@ TEST_F(NetworkSearch, TheWindowShowsItIsBusyAndHoldsInputWhileItWaits) {
     ASSERT_GE(progress.size(), 4u);
     EXPECT_LT(progress.front(), progress.back());
     EXPECT_LE(progress.back(), 2000);
+    // The page the search opened reads its switcher back next; the bar goes
+    // once that has ended too.
+    ASSERT_TRUE(read_backs_done());
     EXPECT_FALSE(window().busy_bar()->isVisible());
     EXPECT_EQ(entries(), QStringList{"MATRIX_127.0.0.1"});
     EXPECT_EQ(scans_started, 2);
@@ -144,7 +151,11 @@ protected:
         for (auto& d : devices_)
             d->set_faults(kv::test::silent());
     }
-    void scan() { QTest::mouseClick(window().scan_button(), Qt::LeftButton); }
+    // A scan, and the read-back of the page it opens, as the operator waits for both.
+    void scan() {
+        QTest::mouseClick(window().scan_button(), Qt::LeftButton);
+        read_backs_done();
+    }
     QString status() { return window().status_text()->text(); }
 
     std::shared_ptr<sim::CommandLog> log = std::make_shared<sim::CommandLog>();

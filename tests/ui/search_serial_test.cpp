@@ -13,7 +13,11 @@ namespace {
 
 class SerialSearch : public testing::Test, protected test::PanelFixture {
 protected:
-    void scan() { QTest::mouseClick(window().scan_button(), Qt::LeftButton); }
+    // A scan, and the read-back of the page it opens, as the operator waits for both.
+    void scan() {
+        QTest::mouseClick(window().scan_button(), Qt::LeftButton);
+        read_backs_done();
+    }
     QString status() { return window().status_text()->text(); }
 };
 

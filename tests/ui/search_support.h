@@ -3,11 +3,13 @@
 #include <QComboBox>
 #include <QTest>
 #include <memory>
+#include <type_traits>
 
 #include "app/main_window.h"
 #include "controls/bitmap_button.h"
 #include "support/loopback_rig.h"
 #include "support/memory_links.h"
+#include "page_wait_support.h"
 
 namespace kv::ui::test {
 
@@ -20,6 +22,9 @@ using kv::test::kLoopback;
 template <typename Rig>
 class PanelOn : public Rig {
 public:
+    // How far the test clock moves for each look at a page's read-back.
+    static constexpr int kTestClockStepMs = 20;
+
     using Rig::services;
     using Rig::sessions;
     using Rig::state;
@@ -30,6 +35,23 @@ public:
             window_->show();
         }
         return *window_;
+    }
+
+    // Every page read-back under way has ended (the window's events run meanwhile).
+    bool read_backs_done(std::chrono::milliseconds timeout = std::chrono::seconds(8)) {
+        if constexpr (std::is_same_v<Rig, kv::test::MemoryRig>) {
+            // The memory links move on the test clock: it goes on while the page waits.
+            return QTest::qWaitFor(
+                [this] {
+                    if (!test::read_back_pending(window_.get())) {
+                        return true;
+                    }
+                    this->clock.sleep_ms(kTestClockStepMs);
+                    return false;
+                },
+                static_cast<int>(timeout.count()));
+        }
+        return test::read_backs_done(window_.get(), timeout);
     }
 
     // The window goes as at the end of a run; the next window() is a new one.
@@ -53,6 +75,7 @@ public:
             for (int i = 1; i < index; ++i)
                 QTest::keyClick(list, Qt::Key_Down);
         }
+        read_backs_done();
     }
 
 private:

@@ -88,6 +88,7 @@ TEST_F(PageGrowth, FiveHundredRescansOfTheMultiviewerLeaveMemoryFlat) {
     long settled_kib = 0;
     for (int i = 1; i <= kRepeats; ++i) {
         QTest::mouseClick(window().scan_button(), Qt::LeftButton);
+        ASSERT_TRUE(read_backs_done()) << "rescan " << i;
         // Each rescan finds the unit, opens its page on the layout tab and reads
         // the unit back: one discovery and one read-back on the line, no more.
         ASSERT_NE(frame(), nullptr) << "rescan " << i;
@@ -109,6 +110,7 @@ TEST_F(PageGrowth, FiveHundredRescansOfTheMultiviewerLeaveMemoryFlat) {
 
 TEST_F(PageGrowth, FiveHundredTabChangesLeaveMemoryFlatAndTheLayoutTabReadsBackEachTime) {
     QTest::mouseClick(window().scan_button(), Qt::LeftButton);
+    ASSERT_TRUE(read_backs_done());
     ASSERT_NE(frame(), nullptr);
     const std::size_t read_backs_at_open = requests_seen(kLineReadBack);
     ASSERT_EQ(read_backs_at_open, 1u);
@@ -124,6 +126,7 @@ TEST_F(PageGrowth, FiveHundredTabChangesLeaveMemoryFlatAndTheLayoutTabReadsBackE
         auto* button = frame()->findChild<BitmapButton*>(name);
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(read_backs_done()) << "change " << i;
         ASSERT_EQ(frame()->current_tab(), tab) << "change " << i;
         QWidget* page = frame()->sub_page();
         switch (tab) {

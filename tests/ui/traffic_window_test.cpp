@@ -59,7 +59,11 @@ protected:
         EXPECT_NE(log, nullptr);
         return log;
     }
-    void scan() { QTest::mouseClick(window().scan_button(), Qt::LeftButton); }
+    // A scan, and the read-back of the page it opens, as the operator waits for both.
+    void scan() {
+        QTest::mouseClick(window().scan_button(), Qt::LeftButton);
+        read_backs_done();
+    }
     void route_3_to_1_4_8() {
         click_key("input", 3);
         for (int k : {1, 4, 8})

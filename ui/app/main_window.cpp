@@ -278,6 +278,11 @@ void CVENTALISDlg::on_device_selected(int position) {
     if (busy_) {
         return;
     }
+    // The page of the device chosen again is still reading it back: a second
+    // choice of it starts no second read-back.
+    if (page_waits() && m_page && position >= 0 && position == state_.m_device_index) {
+        return;
+    }
     select_list_entry(state_, position);
     open_device_page();
 }
@@ -385,10 +390,47 @@ CVENTALISDlg::BusyScope::~BusyScope() {
         return;
     }
     window_.busy_ = false;
-    if (shown_) {
+    if (window_.page_waits_ > 0) {
+        // A page the wait opened reads its device back now: the bar is its.
+        window_.show_page_wait();
+    } else if (shown_) {
         window_.busy_bar_->hide();
         window_.unsetCursor();
     }
+}
+
+void CVENTALISDlg::page_wait_begins(int bound_ms) {
+    if (page_waits_++ > 0) {
+        return;
+    }
+    page_wait_since_ms_ = services_.clock ? services_.clock->now_ms() : 0;
+    page_wait_bound_ms_ = bound_ms;
+    if (!busy_) {
+        show_page_wait();
+    }
+}
+
+void CVENTALISDlg::show_page_wait() {
+    busy_bar_->setRange(0, page_wait_bound_ms_);
+    busy_bar_->setValue(0);
+    busy_bar_->show();
+    setCursor(Qt::WaitCursor);
+}
+
+void CVENTALISDlg::page_wait_steps() {
+    if (page_waits_ > 0 && !busy_ && services_.clock) {
+        const auto elapsed = services_.clock->now_ms() - page_wait_since_ms_;
+        busy_bar_->setValue(
+            static_cast<int>(std::min<std::int64_t>(elapsed, busy_bar_->maximum())));
+    }
+}
+
+void CVENTALISDlg::page_wait_ends() {
+    if (page_waits_ == 0 || --page_waits_ > 0 || busy_) {
+        return;
+    }
+    busy_bar_->hide();
+    unsetCursor();
 }
 
 void CVENTALISDlg::while_waiting() {

@@ -62,7 +62,15 @@ public:
     BitmapButton* set_button() const { return m_set_btn; }
     QMenu* window_menu() const { return window_menu_; }
 
-    bool is_busy() const { return busy_; }
+    // An operation waits (BusyScope) or a page's read-back is under way: nothing
+    // that would send to a device runs now.
+    bool is_busy() const { return busy_ || page_waits_ > 0; }
+    // A page's read-back is under way (PageWait): the window stays responsive,
+    // shows the wait, and a scan, another device or closing the window ends it.
+    bool page_waits() const { return page_waits_ > 0; }
+    void page_wait_begins(int bound_ms);
+    void page_wait_steps();
+    void page_wait_ends();
     // True while an operation waits and the window repaints meanwhile: a timer
     // firing then must not start an exchange of its own.
     bool is_waiting() const { return waiting_depth_ > 0; }
@@ -134,6 +142,7 @@ private:
     void show_status(const std::string& text) override;
     void select_first_entry() override;
     void while_waiting();
+    void show_page_wait();
 
     void create_controls();
     void build_window_menu();
@@ -164,6 +173,9 @@ private:
     std::int64_t busy_since_ms_ = 0;
     bool busy_ = false;
     int busy_depth_ = 0;
+    int page_waits_ = 0;
+    std::int64_t page_wait_since_ms_ = 0;
+    int page_wait_bound_ms_ = 0;
     int waiting_depth_ = 0;
     HealthFeatures* health_ = nullptr;
     PresetFeatures* presets_ = nullptr;

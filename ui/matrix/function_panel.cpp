@@ -5,6 +5,7 @@
 
 #include "app/main_state.h"
 #include "app/main_window.h"
+#include "app/page_wait.h"
 #include "app/selected_session.h"
 #include "app/take_verification.h"
 #include "backup/snapshot.h"
@@ -31,7 +32,9 @@ CClass_matrix_child_function::CClass_matrix_child_function(MainState& state,
     setAttribute(Qt::WA_NoMousePropagation);
     new EnterEscapeFilter(this, " mian  esc  \n");
     place_buttons();
-    read_routes();
+    read_back_ = new PageWait(
+        this, route_read_back_bound_ms(state_.m_eState), [this] { return start_read_back(); },
+        [this](std::optional<AskOutcome> read) { show_routes(read); });
 }
 
 void CClass_matrix_child_function::place_buttons() {
@@ -61,28 +64,47 @@ void CClass_matrix_child_function::place_buttons() {
     connect(apply, &QAbstractButton::clicked, this, &CClass_matrix_child_function::on_apply);
 }
 
+std::unique_ptr<Exchange> CClass_matrix_child_function::start_read_back() {
+    DeviceSession* switcher = selected_session(state_, sessions_);
+    return switcher != nullptr ? start_route_read_back(*switcher) : nullptr;
+}
+
+void CClass_matrix_child_function::show_routes(std::optional<AskOutcome> read) {
+    DeviceSession* switcher = selected_session(state_, sessions_);
+    if (switcher == nullptr) {
+        return;
+    }
+    if (read) {
+        refresh_status_images(switcher->switcher.routes, keys_);
+    }
+    auto* main_window = qobject_cast<CVENTALISDlg*>(window());
+    if (main_window && read == AskOutcome::Taken) {
+        // What the switcher reports, the labels that follow its routes show.
+        auto desk = main_window->preset_desk();
+        presets::follow_routes(main_window->preset_session(), desk);
+    }
+}
+
+bool CClass_matrix_child_function::reading_back() const {
+    return read_back_ != nullptr && read_back_->pending();
+}
+
 bool CClass_matrix_child_function::read_routes() {
+    if (read_back_ != nullptr) {
+        read_back_->cancel();
+    }
     DeviceSession* switcher = selected_session(state_, sessions_);
     if (switcher == nullptr) {
         return false;
     }
     // Inside the main window the wait shows as busy and holds the operator's input.
-    auto* main_window = qobject_cast<CVENTALISDlg*>(window());
     std::optional<CVENTALISDlg::BusyScope> busy;
-    if (main_window) {
+    if (auto* main_window = qobject_cast<CVENTALISDlg*>(window())) {
         busy.emplace(*main_window, route_read_back_bound_ms(state_.m_eState));
     }
     const auto read = kv::read_routes(*switcher);
-    if (read) {
-        refresh_status_images(switcher->switcher.routes, keys_);
-    }
-    const bool answered = read == AskOutcome::Taken;
-    if (main_window && answered) {
-        // What the switcher reports, the labels that follow its routes show.
-        auto desk = main_window->preset_desk();
-        presets::follow_routes(main_window->preset_session(), desk);
-    }
-    return answered;
+    show_routes(read);
+    return read == AskOutcome::Taken;
 }
 
 void CClass_matrix_child_function::take(Click click) {
@@ -92,7 +114,11 @@ void CClass_matrix_child_function::take(Click click) {
     }
     // Inside the main window a take is kept for undo and moves the tied labels,
     // and the window is held busy while a verified take waits for its read-back.
+    // Nothing is taken while the panel waits on a device.
     auto* main_window = qobject_cast<CVENTALISDlg*>(window());
+    if (main_window && main_window->is_busy()) {
+        return;
+    }
     const bool verified = takes_verified(state_, sessions_.links().serial.port());
     std::optional<CVENTALISDlg::BusyScope> busy;
     if (main_window && verified) {

@@ -79,6 +79,10 @@ void CClass_matrix_control::show_panel() {
     m_panel_index = kFunctionPanel;
 }
 
+bool CClass_matrix_control::reading_back() const {
+    return m_panel && m_panel->reading_back();
+}
+
 void CClass_matrix_control::on_input_click(int key) {
     kv::on_input_click(state_.matrix_page, keys_, key, m_panel_index == kFunctionPanel);
 }

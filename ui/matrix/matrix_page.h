@@ -34,6 +34,8 @@ public:
     void on_output_click(int key);
 
     CClass_matrix_child_function* panel() const { return m_panel.data(); }
+    // The function panel's read-back as the page opened is still under way.
+    bool reading_back() const;
     QRect panel_area() const { return m_panel_area; }
     std::uint8_t panel_index() const { return m_panel_index; }
     MatrixKeys& keys() { return keys_; }

@@ -7,6 +7,7 @@
 
 #include "app/main_state.h"
 #include "app/main_window.h"
+#include "app/page_wait.h"
 #include "app/page_read_back.h"
 #include "controls/bitmap_button.h"
 #include "controls/dialog_units.h"
@@ -53,16 +54,9 @@ CClass_16view_control::CClass_16view_control(MainState& state, DeviceSessions& s
     set_up_sub_page(this, "control_page");
     new EnterEscapeFilter(this, " mian  esc  \n");
     create_controls();
-
-    read_back();
-    fill_lists();
-    // Nothing is highlighted yet: this highlights and enables, and sends nothing.
-    select_layout(unit(), state_.multiview_page, *this, preview_, page_,
-                  layout_number_of_index(unit().multiviewer.layout));
-    for (int n = 1; n <= mv::kWindows; ++n) {
-        show_source(n);
-    }
-    refresh_preview_after_read_back(unit().multiviewer, state_.multiview_page, preview_);
+    read_back_ = new PageWait(
+        this, multiview_read_back_bound_ms(state_.m_eState), [this] { return start_read_back(); },
+        [this](std::optional<AskOutcome> read) { show_read_back(read); });
 }
 
 void CClass_16view_control::create_controls() {
@@ -109,18 +103,42 @@ void CClass_16view_control::create_controls() {
     m_window_index_list = hidden_list(this, "window_index_list");
 }
 
-void CClass_16view_control::read_back() {
+std::unique_ptr<Exchange> CClass_16view_control::start_read_back() {
+    return start_multiview_read_back(unit());
+}
+
+void CClass_16view_control::show_read_back(std::optional<AskOutcome> read) {
+    DeviceSession& device = unit();
+    read_back_answered_ = read == AskOutcome::Taken;
+    if (read) {
+        note_multiview_read_back(state_, device, *read, /*by_the_page=*/true);
+    }
+    fill_lists();
+    // Nothing is highlighted yet: this highlights and enables, and sends nothing.
+    select_layout(device, state_.multiview_page, *this, preview_, page_,
+                  layout_number_of_index(device.multiviewer.layout));
+    for (int n = 1; n <= mv::kWindows; ++n) {
+        show_source(n);
+    }
+    refresh_preview_after_read_back(device.multiviewer, state_.multiview_page, preview_);
+    emit read_back_shown();
+}
+
+bool CClass_16view_control::reading_back() const {
+    return read_back_ != nullptr && read_back_->pending();
+}
+
+bool CClass_16view_control::read_back_now() {
+    if (read_back_ == nullptr || !read_back_->cancel()) {
+        return false;
+    }
     // Inside the main window the wait shows as busy and holds the operator's input.
     std::optional<CVENTALISDlg::BusyScope> busy;
     if (auto* main_window = qobject_cast<CVENTALISDlg*>(window())) {
         busy.emplace(*main_window, multiview_read_back_bound_ms(state_.m_eState));
     }
-    DeviceSession& device = unit();
-    const auto read = read_back_multiview(device);
-    read_back_answered_ = read == AskOutcome::Taken;
-    if (read) {
-        note_multiview_read_back(state_, device, *read, /*by_the_page=*/true);
-    }
+    show_read_back(read_back_multiview(unit()));
+    return true;
 }
 
 void CClass_16view_control::fill_lists() {
@@ -161,8 +179,12 @@ void CClass_16view_control::show_record_lists() {
 }
 
 void CClass_16view_control::on_source_chosen(int window, int entry) {
-    // A choice that did not reach the unit is taken back: the list shows the unit's source.
-    set_window_source(unit(), state_.multiview_page, window, entry);
+    // A choice that did not reach the unit is taken back: the list shows the
+    // unit's source. Nothing goes out while the panel waits on a device.
+    auto* main_window = qobject_cast<CVENTALISDlg*>(this->window());
+    if (!main_window || !main_window->is_busy()) {
+        set_window_source(unit(), state_.multiview_page, window, entry);
+    }
     show_source(window);
 }
 

@@ -3,7 +3,11 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
+#include <optional>
+
 #include "app/selected_session.h"
+#include "session/exchange.h"
 
 #include "multiview/layout_page.h"
 
@@ -22,9 +26,11 @@ namespace kv::ui {
 
 class BitmapButton;
 class CMyGroupBox;
+class PageWait;
 
 // The layout and window-source page: seven layout buttons and the sixteen
-// WIN source lists. Every creation reads the unit's whole state back first.
+// WIN source lists. Every creation reads the unit's whole state back, right
+// after the page is made, and shows it once the read-back has ended.
 class CClass_16view_control : public QWidget, private LayoutPageView {
     Q_OBJECT
 
@@ -38,6 +44,11 @@ public:
     int highlighted_layout() const { return page_.highlighted; }
     // Whether the unit answered the read-back this page began with.
     bool read_back_answered() const { return read_back_answered_; }
+    // The read-back the page began with is still under way.
+    bool reading_back() const;
+    // The read-back, now and waited for here instead of between the window's
+    // events (a reload the watch asks for); false when the page's own has left.
+    bool read_back_now();
 
     void on_layout_button(int layout_number);
     void on_source_chosen(int window, int entry);
@@ -48,6 +59,10 @@ public:
     LayoutPageState& layout_state() { return page_; }
     void show_record_lists();
 
+signals:
+    // The read-back has ended and the page shows what the unit reported.
+    void read_back_shown();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -56,7 +71,8 @@ private:
     void enable_window(int window, bool enabled) override;
 
     void create_controls();
-    void read_back();
+    std::unique_ptr<Exchange> start_read_back();
+    void show_read_back(std::optional<AskOutcome> read);
     void fill_lists();
     void show_source(int window);
 
@@ -75,6 +91,7 @@ private:
     QComboBox* m_resolution_enable_list = nullptr;
     QComboBox* m_window_index_list = nullptr;
     bool read_back_answered_ = false;
+    PageWait* read_back_ = nullptr;
 };
 
 }  // namespace kv::ui

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "app/main_state.h"
+#include "app/main_window.h"
 #include "controls/bitmap_button.h"
 #include "controls/key_filter.h"
 #include "controls/page_skin.h"
@@ -73,7 +74,7 @@ CClass_16view_dlg::CClass_16view_dlg(MainState& state, DeviceSessions& sessions,
     m_page_rect = marker->geometry();
 
     record_preview_rect();
-    switch_tab(kControlTab);
+    show_tab(kControlTab);
 }
 
 // Where the preview is on the screen, as the page state keeps it.
@@ -104,6 +105,16 @@ BitmapButton* CClass_16view_dlg::tab_button(int tab) const {
 }
 
 void CClass_16view_dlg::switch_tab(int tab) {
+    // A tab pressed while the unit is being read back waits for nothing: the
+    // read-back stays the one under way.
+    if (auto* main_window = qobject_cast<CVENTALISDlg*>(window());
+        main_window && main_window->is_busy()) {
+        return;
+    }
+    show_tab(tab);
+}
+
+void CClass_16view_dlg::show_tab(int tab) {
     const TabLook* next = look_of(tab);
     if (next == nullptr || tab == m_cur_tab) {
         return;
@@ -148,9 +159,9 @@ bool CClass_16view_dlg::reload() {
         // Not a change of tab: the layout page goes and a new one comes all the same.
         m_cur_tab = -1;
     }
-    switch_tab(kControlTab);
-    const auto* control = qobject_cast<CClass_16view_control*>(m_sub_page.data());
-    return control != nullptr && control->read_back_answered();
+    show_tab(kControlTab);
+    auto* control = qobject_cast<CClass_16view_control*>(m_sub_page.data());
+    return control != nullptr && control->read_back_now() && control->read_back_answered();
 }
 
 QWidget* CClass_16view_dlg::create_sub_page(int tab) {
@@ -162,9 +173,19 @@ QWidget* CClass_16view_dlg::create_sub_page(int tab) {
         case kSettingTab:
             return new CClass_16view_set(state_, sessions_, *this, this);
         case kControlTab:
-        default:
-            return new CClass_16view_control(state_, sessions_, *this, this);
+        default: {
+            auto* control = new CClass_16view_control(state_, sessions_, *this, this);
+            // What the read-back brings is the unit's own, not an operator's set.
+            connect(control, &CClass_16view_control::read_back_shown, set_tracker_,
+                    &MultiviewSetTracker::forget_changes);
+            return control;
+        }
     }
+}
+
+bool CClass_16view_dlg::reading_back() const {
+    const auto* control = qobject_cast<const CClass_16view_control*>(m_sub_page.data());
+    return control != nullptr && control->reading_back();
 }
 
 void CClass_16view_dlg::repaint_preview() {

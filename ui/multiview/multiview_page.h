@@ -48,6 +48,8 @@ public:
     // Reads the unit back as the page does when it opens: a new layout page,
     // whichever tab was showing. True when the unit answered.
     bool reload();
+    // The layout page's read-back as it opened is still under way.
+    bool reading_back() const;
     int current_tab() const { return m_cur_tab; }
     QWidget* sub_page() const { return m_sub_page.data(); }
     QRect page_rect() const { return m_page_rect; }
@@ -60,6 +62,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    void show_tab(int tab);
     void record_preview_rect();
     QWidget* create_sub_page(int tab);
 
