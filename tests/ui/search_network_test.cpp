@@ -111,7 +111,8 @@ TEST_F(NetworkSearch, TheWindowShowsItIsBusyAndHoldsInputWhileItWaits) {
         }
     });
     ticker.start(200);
-    scan();
+    // The click alone: the bar's progress is the search's.
+    QTest::mouseClick(window().scan_button(), Qt::LeftButton);
     ticker.stop();
     EXPECT_TRUE(visible_while_waiting);
     ASSERT_GE(progress.size(), 4u);
