@@ -8,14 +8,16 @@
 namespace kv::ui {
 
 PageWait::PageWait(QWidget* page, int bound_ms, Start start, Ended ended)
-    : QObject(page), page_(page), bound_ms_(bound_ms), start_(std::move(start)),
+    : QObject(page),
+      page_(page),
+      bound_ms_(bound_ms),
+      start_(std::move(start)),
       ended_(std::move(ended)) {
     setObjectName("page_wait");
     window_ = qobject_cast<CVENTALISDlg*>(page->window());
     if (window_) {
         window_->page_wait_begins(bound_ms_);
-        connect(&driver_, &ExchangeDriver::stepped, window_.data(),
-                &CVENTALISDlg::page_wait_steps);
+        connect(&driver_, &ExchangeDriver::stepped, window_.data(), &CVENTALISDlg::page_wait_steps);
     }
     QTimer::singleShot(0, this, &PageWait::begin);
 }

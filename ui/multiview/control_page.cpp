@@ -7,8 +7,8 @@
 
 #include "app/main_state.h"
 #include "app/main_window.h"
-#include "app/page_wait.h"
 #include "app/page_read_back.h"
+#include "app/page_wait.h"
 #include "controls/bitmap_button.h"
 #include "controls/dialog_units.h"
 #include "controls/drop_down.h"
