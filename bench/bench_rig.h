@@ -12,8 +12,8 @@
 
 #include "app/main_state.h"
 #include "app/selected_session.h"
-#include "link/qt_serial_port.h"
-#include "link/qt_udp_socket.h"
+#include "transports/qt_serial_port.h"
+#include "transports/qt_udp_socket.h"
 #include "ports/clock.h"
 #include "ports/services.h"
 #include "session/device_session.h"

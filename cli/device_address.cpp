@@ -8,7 +8,7 @@
 
 #include "app/device_search.h"
 #include "exit_codes.h"
-#include "link/qt_serial_port.h"
+#include "transports/qt_serial_port.h"
 #include "protocol/commands.h"
 #include "session/device_discovery.h"
 #include "traffic/traffic_tap.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console_messages.h"
-#include "link/qt_udp_socket.h"
+#include "transports/qt_udp_socket.h"
 #include "ports/clock.h"
 #include "ports/services.h"
 #include "session/device_session.h"

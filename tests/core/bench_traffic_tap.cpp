@@ -8,7 +8,7 @@
 #include <QUdpSocket>
 #include <memory>
 
-#include "link/qt_udp_socket.h"
+#include "transports/qt_udp_socket.h"
 #include "traffic/traffic_lines.h"
 #include "traffic/traffic_tap.h"
 

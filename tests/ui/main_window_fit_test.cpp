@@ -11,7 +11,7 @@
 #include "app/main_window.h"
 #include "config/set_configure.h"
 #include "controls/bitmap_button.h"
-#include "link/qt_udp_socket.h"
+#include "transports/qt_udp_socket.h"
 #include "support/recorders.h"
 
 // Texts and drop-down lists that fit their boxes, at 96 dpi and (the At144Dpi

@@ -14,7 +14,7 @@
 #include "controls/bitmap_button.h"
 #include "controls/color_button.h"
 #include "controls/skin_catalogue.h"
-#include "link/qt_udp_socket.h"
+#include "transports/qt_udp_socket.h"
 #include "support/design_scale.h"
 #include "support/recorders.h"
 

@@ -15,7 +15,7 @@
 
 #include "app/take_verification.h"
 #include "health/health_features.h"
-#include "link/qt_serial_port.h"
+#include "transports/qt_serial_port.h"
 #include "matrix_page_support.h"
 #include "sim/hub.h"
 #include "support/sim_faults.h"

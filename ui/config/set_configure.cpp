@@ -11,7 +11,7 @@
 #include "controls/drop_down.h"
 #include "controls/key_filter.h"
 #include "controls/page_skin.h"
-#include "link/serial_port_names.h"
+#include "transports/serial_port_names.h"
 #include "ports/services.h"
 #include "protocol/ipv4_text.h"
 #include "support/design_scale.h"

@@ -5,7 +5,7 @@
 #include <QUdpSocket>
 
 #include "app/main_state.h"
-#include "link/qt_udp_socket.h"
+#include "transports/qt_udp_socket.h"
 #include "ports/services.h"
 #include "protocol/frame.h"
 #include "session/links.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link/serial_port_names.h"
+#include "transports/serial_port_names.h"
 
 namespace kv {
 namespace {

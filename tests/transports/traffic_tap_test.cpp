@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "link/qt_serial_port.h"
-#include "link/qt_udp_socket.h"
+#include "transports/qt_serial_port.h"
+#include "transports/qt_udp_socket.h"
 #include "multiview/multiview_read_back.h"
 #include "protocol/multiview_codec.h"
 #include "support/hex.h"

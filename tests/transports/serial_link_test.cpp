@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/qt_serial_port.h"
+#include "transports/qt_serial_port.h"
 #include "session/serial_link.h"
 #include "support/pty_pair.h"
 #include "support/trace.h"

@@ -1,4 +1,4 @@
-#include "link/serial_port_names.h"
+#include "transports/serial_port_names.h"
 
 #include <QSerialPortInfo>
 #include <QString>
