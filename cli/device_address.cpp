@@ -8,10 +8,10 @@
 
 #include "app/device_search.h"
 #include "exit_codes.h"
-#include "transports/qt_serial_port.h"
 #include "protocol/commands.h"
 #include "session/device_discovery.h"
 #include "traffic/traffic_tap.h"
+#include "transports/qt_serial_port.h"
 
 namespace kv::cli {
 namespace {
@@ -45,18 +45,12 @@ int select_by_address(Session& session, const DeviceRequest& request, DeviceUse 
 
 int select_by_network_name(Session& session, Report& report, const DeviceRequest& request,
                            DeviceUse use) {
-    NetworkListing listing;
-    const bool started = broadcast_discovery(
-        session.links.udp, kSearchWindowMs, [&listing](const Datagram& datagram, std::int64_t) {
-            if (is_listed_reply(datagram, /*lan_multiviewers=*/false)) {
-                listing.add(datagram);
-            }
-        });
-    if (!started) {
-        session.messages.error(kSearchSocketError, MessageButtons::OkCancel);
+    const auto found = search_network(session);
+    if (!found) {
         return report.fail(kExitPortBusy, "the search could not open its socket (" +
                                               session.messages.last_error + ")");
     }
+    const NetworkListing& listing = *found;
     for (int i = 0; i < listing.count; ++i) {
         const DeviceRecord& record = listing.records[static_cast<std::size_t>(i)];
         const std::string& entry = listing.entries[static_cast<std::size_t>(i)];
@@ -162,6 +156,21 @@ int address_device(Session& session, Report& report, const DeviceRequest& reques
         report.set_device(device_json(session));
     }
     return code;
+}
+
+std::optional<NetworkListing> search_network(Session& session) {
+    NetworkListing listing;
+    const bool started = broadcast_discovery(
+        session.links.udp, kSearchWindowMs, [&listing](const Datagram& datagram, std::int64_t) {
+            if (is_listed_reply(datagram, /*lan_multiviewers=*/false)) {
+                listing.add(datagram);
+            }
+        });
+    if (!started) {
+        session.messages.error(kSearchSocketError, MessageButtons::OkCancel);
+        return std::nullopt;
+    }
+    return listing;
 }
 
 QJsonObject device_json(const Session& session) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QJsonObject>
+#include <optional>
+
+#include "app/device_search.h"
 
 #include "command.h"
 #include "options.h"
@@ -25,6 +28,10 @@ int check_local_port(Session& session, Report& report);
 // (network or serial), or the device on the serial port. A device found by name
 // must be of the kind the command drives.
 int address_device(Session& session, Report& report, const DeviceRequest& request, DeviceUse use);
+
+// The network search as the panel runs it (switchers only); none when its socket
+// could not be opened (the operator's message says so).
+std::optional<NetworkListing> search_network(Session& session);
 
 // The addressed device for the JSON report.
 QJsonObject device_json(const Session& session);

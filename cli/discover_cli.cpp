@@ -65,18 +65,12 @@ int discover_on_network(Session& session, Report& report) {
     if (const int code = check_local_port(session, report); code != kExitOk) {
         return code;
     }
-    NetworkListing listing;
-    const bool started = broadcast_discovery(
-        session.links.udp, kSearchWindowMs, [&listing](const Datagram& datagram, std::int64_t) {
-            if (is_listed_reply(datagram, /*lan_multiviewers=*/false)) {
-                listing.add(datagram);
-            }
-        });
-    if (!started) {
-        session.messages.error(kSearchSocketError, MessageButtons::OkCancel);
+    const auto found = search_network(session);
+    if (!found) {
         return report.fail(kExitPortBusy,
                            "the search could not start (" + session.messages.last_error + ")");
     }
+    const NetworkListing& listing = *found;
     QJsonArray devices;
     for (int i = 0; i < listing.count; ++i) {
         devices.append(network_entry(listing, i));

@@ -6,50 +6,6 @@
 
 namespace kv {
 
-// An exchange of one session: the link's own, with the session told when it is
-// over, so the session sends nothing while its request waits.
-class SessionExchange final : public Exchange {
-public:
-    SessionExchange(DeviceSession& session, std::unique_ptr<Exchange> inner)
-        : session_(session), inner_(std::move(inner)) {
-        ++session_.asking_;
-        settle();
-    }
-    ~SessionExchange() override { end(); }
-
-    bool step() override {
-        if (!done()) {
-            inner_->step();
-            settle();
-        }
-        return done();
-    }
-    int next_step_in_ms() const override { return done() ? 0 : inner_->next_step_in_ms(); }
-    void wait(int ms) override {
-        if (!done()) {
-            inner_->wait(ms);
-        }
-    }
-    void end() override {
-        if (!done()) {
-            inner_->end();
-            settle();
-        }
-    }
-    bool pausing() const override { return !done() && inner_->pausing(); }
-
-private:
-    void settle() {
-        if (inner_->done() && !done()) {
-            finish(inner_->outcome());
-            --session_.asking_;
-        }
-    }
-
-    DeviceSession& session_;
-    std::unique_ptr<Exchange> inner_;
-};
-
 // An ask waiting for its turn on a shared link, then the link's own exchange.
 class TurnExchange final : public Exchange {
 public:
@@ -212,7 +168,10 @@ std::unique_ptr<Exchange> DeviceSession::ask(const Bytes& request, const AskBoun
     if (turn->never_started()) {
         return nullptr;
     }
-    return std::make_unique<SessionExchange>(*this, std::move(turn));
+    // The session sends nothing while its request waits: counted until the
+    // exchange is over, however it ends.
+    ++asking_;
+    return then(std::move(turn), [this](AskOutcome) { --asking_; });
 }
 
 bool DeviceSession::asking() const {

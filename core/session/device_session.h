@@ -84,8 +84,6 @@ public:
     std::uint8_t reported_type = 0;
 
 private:
-    friend class SessionExchange;
-
     DeviceTarget target_;
     Links& links_;
     std::unique_ptr<DeviceLink> link_;
