@@ -28,12 +28,18 @@ TEST_F(MatrixCommands, ApplySendsTheRouteTextAndThenRecordsWhatItSent) {
     auto device = switcher_on_network();
     edit(3, {1, 4, 8});
     session().switcher.routes = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(page().m_eMatrixState, 1) << "picking the input started the edit";
     test::TraceCapture traces;
 
     EXPECT_TRUE(send_route_command(page(), session(), view));
 
     ASSERT_TRUE(log_reaches(1));
+    ASSERT_EQ(simulator.log()->size(), 1u);
     EXPECT_EQ(received(0), "3V1,4,8.");
+    EXPECT_EQ(received(0).size(), 8u);
+    // Over the network, as the selected record's session says.
+    EXPECT_EQ(session().link(), LinkKind::Network);
+    EXPECT_EQ(simulator.log()->entries()[0].link, sim::Link::network);
     EXPECT_EQ(device->matrix()->routes, (MatrixRow{3, 2, 3, 3, 5, 6, 7, 3}));
     EXPECT_EQ(page().m_matrix_applied, (MatrixRow{3, 0, 0, 3, 0, 0, 0, 3}));
     EXPECT_EQ(session().switcher.routes, (MatrixRow{3, 2, 3, 3, 5, 6, 7, 3}));
@@ -69,10 +75,15 @@ TEST_F(MatrixCommands, AnOutputAppliedEarlierButNoLongerPendingIsLeftOut) {
 TEST_F(MatrixCommands, OneToAllRoutesTheInputEverywhereAndKeepsItSelected) {
     auto device = switcher_on_network();
     edit(3, {2});
+    ASSERT_EQ(page().m_eMatrixState, 1) << "picking the input started the edit";
     test::TraceCapture traces;
     EXPECT_TRUE(send_one_to_all(page(), session(), view));
     ASSERT_TRUE(log_reaches(1));
+    ASSERT_EQ(simulator.log()->size(), 1u);
     EXPECT_EQ(received(0), "3All.");
+    EXPECT_EQ(received(0).size(), 5u);
+    EXPECT_EQ(session().link(), LinkKind::Network);
+    EXPECT_EQ(simulator.log()->entries()[0].link, sim::Link::network);
     EXPECT_EQ(device->matrix()->routes, (MatrixRow{3, 3, 3, 3, 3, 3, 3, 3}));
     EXPECT_EQ(page().m_matrix_applied, (MatrixRow{3, 3, 3, 3, 3, 3, 3, 3}));
     EXPECT_EQ(session().switcher.routes, (MatrixRow{3, 3, 3, 3, 3, 3, 3, 3}));
@@ -126,12 +137,19 @@ TEST_F(MatrixCommands, NothingPendingOrNoEditStartedSendsNothing) {
     EXPECT_FALSE(send_route_command(page(), session(), view)) << "no input";
     EXPECT_FALSE(send_one_to_all(page(), session(), view)) << "no input";
     EXPECT_TRUE(traces.lines().empty());
+    EXPECT_TRUE(view.take().empty());
+    EXPECT_EQ(page().m_matrix_applied, (MatrixRow{}));
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{}));
 
     page().m_matrix_input = 3;  // selected without an edit having started
     EXPECT_FALSE(send_route_command(page(), session(), view));
     EXPECT_FALSE(send_one_to_all(page(), session(), view));
     EXPECT_EQ(traces.lines(),
               (Calls{"m_eMatrixState = 0 \n", "m_eMatrixState = 0 \n", "click the null All\n"}));
+    EXPECT_EQ(page().m_eMatrixState, 0);
+    EXPECT_TRUE(view.take().empty());
+    EXPECT_EQ(page().m_matrix_applied, (MatrixRow{}));
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{}));
 
     edit(5, {});
     EXPECT_FALSE(send_route_command(page(), session(), view)) << "nothing pending";
@@ -209,6 +227,7 @@ TEST_F(MatrixCommands, TheButtonsHighlightFirstAndDoNothingWhileLocked) {
     on_apply_click(page(), session(), view);
     EXPECT_TRUE(view.take().empty()) << "no input: ONE TO ALL and APPLY do nothing at all";
     EXPECT_TRUE(traces.lines().empty());
+    EXPECT_EQ(page().m_function_btn_index, 0) << "no button was selected";
 
     edit(3, {});
     on_apply_click(page(), session(), view);
@@ -233,6 +252,8 @@ TEST_F(MatrixCommands, TheButtonsHighlightFirstAndDoNothingWhileLocked) {
     EXPECT_EQ(calls[0], "lock off");
     EXPECT_EQ(calls[1], "function 3 off");
     EXPECT_EQ(calls[2], "function 1 on");
+    EXPECT_EQ(page().m_function_btn_index, 1);
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{3, 3, 3, 3, 3, 3, 3, 3}));
     EXPECT_TRUE(traces.contains(" send 1 2 all \n"));
 }
 

@@ -8,6 +8,7 @@
 #include "matrix/route_read_back.h"
 #include "matrix_link_support.h"
 #include "protocol/matrix_texts.h"
+#include "protocol/route_reply.h"
 #include "support/pty_pair.h"
 
 namespace kv {
@@ -60,6 +61,9 @@ TEST_F(RouteReadBack, OverTheNetworkTakesTheFirstReplyAndEndsThere) {
     ASSERT_EQ(simulator.log()->size(), 1u);
     // The request is fixed at 0x82 / 0x01 whatever device is selected.
     EXPECT_EQ(simulator.log()->entries()[0].bytes, route_read_back_frame(kModeNetwork));
+    // The datagram read was the switcher's whole 29-byte reply.
+    EXPECT_EQ(simulator.log()->entries()[0].reply_size, route_reply::kLength);
+    EXPECT_TRUE(simulator.log()->entries()[0].faults.empty());
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -77,15 +81,27 @@ TEST_F(RouteReadBack, OverTheSerialLineTakesTheWholeReply) {
     ASSERT_EQ(simulator.log()->size(), 1u);
     EXPECT_EQ(simulator.log()->entries()[0].bytes, route_read_back_frame(kModeSerial));
     EXPECT_EQ(simulator.log()->entries()[0].link, sim::Link::serial);
+    EXPECT_EQ(simulator.log()->entries()[0].reply_size, route_reply::kLength);
 }
 
 TEST_F(RouteReadBack, AClosedSerialPortSendsNothingAndShowsNothing) {
-    state.m_eState = kModeSerial;
+    sim::MatrixDevice switcher;
+    switcher.routes = {6, 6, 6, 6, 6, 6, 6, 6};
+    device_on_line(switcher, /*open_port=*/false);
     routes() = {3, 3, 3, 3, 3, 3, 3, 3};
     test::TraceCapture traces;
     EXPECT_EQ(read_and_show(), std::nullopt);
     EXPECT_TRUE(view.take().empty());
     EXPECT_TRUE(traces.lines().empty());
+    EXPECT_FALSE(links.serial.port().is_open());
+    EXPECT_EQ(routes(), (MatrixRow{3, 3, 3, 3, 3, 3, 3, 3}));
+
+    // The first request the switcher hears is the one sent once the port is open.
+    ASSERT_TRUE(links.serial.port().open_port(line->slave_path(), 115200));
+    EXPECT_EQ(read_and_show(), AskOutcome::Taken);
+    ASSERT_EQ(simulator.log()->size(), 1u);
+    EXPECT_EQ(simulator.log()->entries()[0].bytes, route_read_back_frame(kModeSerial));
+    EXPECT_EQ(routes(), (MatrixRow{6, 6, 6, 6, 6, 6, 6, 6}));
 }
 
 // A mode that names no link names no switcher to read from: nothing is asked.
@@ -177,6 +193,10 @@ TEST_F(RouteReadBack, RepliesFromAnotherAddressAreDroppedAndTheDevicesOwnIsTaken
     EXPECT_TRUE(sent);
     EXPECT_EQ(routes(), (MatrixRow{6, 6, 6, 6, 1, 1, 1, 1}));
     EXPECT_EQ(traces.lines(), (Calls{"readLen = 29 \n", "read matrix \n"}));
+    // The one datagram judged was the switcher's reply to the one request.
+    ASSERT_EQ(simulator.log()->size(), 1u);
+    EXPECT_EQ(simulator.log()->entries()[0].bytes, route_read_back_frame(kModeNetwork));
+    EXPECT_EQ(simulator.log()->entries()[0].reply_size, route_reply::kLength);
 }
 
 // The search lists a unit that answers from another port than 7000; its routes

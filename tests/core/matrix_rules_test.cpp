@@ -148,8 +148,12 @@ TEST_F(MatrixRules, TheStatusRowShowsInputsOneToEightAndSkipsEveryOtherValue) {
 
 TEST_F(MatrixRules, SelectingAFunctionButtonGreysTheLastOneAndTracesItsIndex) {
     test::TraceCapture traces;
+    // Each selection traces the index it replaces: the one the state held before.
+    EXPECT_EQ(state.m_function_btn_index, 0);
     select_function_button(state, view, 3);
+    EXPECT_EQ(state.m_function_btn_index, 3);
     select_function_button(state, view, 1);
+    EXPECT_EQ(state.m_function_btn_index, 1);
     select_function_button(state, view, 1);
     EXPECT_EQ(state.m_function_btn_index, 1);
     EXPECT_EQ(view.take(), (Calls{"function 3 on", "function 3 off", "function 1 on",

@@ -189,6 +189,12 @@ TEST_F(NetworkReadBack, ASilentUnitIsWaitedForItsBoundAndChangesOnlyTheDoneFlag)
     EXPECT_EQ(known().windows[0].umd_text, u"KEEP");
     EXPECT_EQ(state.multiview_page.m_read_back_done, 1);
     EXPECT_TRUE(traces.contains("wait time over \n"));
+    // The one request went out and nothing after it.
+    ASSERT_EQ(network.sent.size(), 1u);
+    EXPECT_EQ(to_hex(network.sent[0].bytes),
+              "A5 6C 14 00 A1 01 01 00 00 00 00 00 00 00 00 00 32 FA 01 AE");
+    EXPECT_EQ(network.sent[0].to, (Ipv4Endpoint{kUnitAddress, 7000}));
+    EXPECT_EQ(network.received, 0u);
 }
 
 TEST_F(NetworkReadBack, AReplyAfterTheBoundIsNotRead) {
@@ -304,6 +310,8 @@ TEST_F(SerialReadBack, AGetAllDataFrameFromAnotherDeviceTypeIsIgnored) {
     EXPECT_LT(elapsed_ms(start), multiview_read_back::kSerialBoundMs + 50);
     EXPECT_TRUE(traces.contains("time over \n"));
     EXPECT_EQ(state.multiview_page.m_read_back_done, 1);
+    EXPECT_EQ(to_hex(line.written), "A5 6C 14 00 00 00 00 00 00 00 00 00 00 00 00 00 32 57 01 AE")
+        << "the one request";
 }
 
 TEST_F(SerialReadBack, AClosedPortReadsNothingAndLeavesTheDoneFlag) {

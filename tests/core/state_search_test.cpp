@@ -220,6 +220,7 @@ TEST(PageChoice, NothingSelectedOrNothingListedLeavesEverything) {
     DeviceSessions sessions{links};
     MainState s;
     s.matrix_page.m_matrix_lock = -1;
+    s.m_extras.take.open = {0, 4, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(prepare_device_page(s, true, links, selected_session(s, sessions)),
               PageChoice::Unchanged);
     s.m_device_index = 0;
@@ -228,6 +229,8 @@ TEST(PageChoice, NothingSelectedOrNothingListedLeavesEverything) {
     EXPECT_EQ(prepare_device_page(s, false, links, selected), PageChoice::Unchanged);
     EXPECT_EQ(s.matrix_page.m_matrix_lock, -1);
     EXPECT_EQ(selected->multiviewer.umd_display, 9);
+    EXPECT_EQ(s.m_extras.take.open, (RouteExpectation{0, 4, 0, 0, 0, 0, 0, 0}))
+        << "the routes still being checked are kept";
     EXPECT_TRUE(traces.lines().empty());
 }
 

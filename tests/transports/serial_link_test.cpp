@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "transports/qt_serial_port.h"
 #include "session/serial_link.h"
 #include "support/pty_pair.h"
 #include "support/trace.h"
+#include "transports/qt_serial_port.h"
 
 namespace kv {
 namespace {
@@ -465,6 +465,7 @@ TEST_F(SerialLinkOnPty, ClosingThePortIsNotALoss) {
     link.set_lost_handler([&] { ++lost_calls; });
     open_at();
     link.close_port(500);
+    EXPECT_FALSE(link.is_open());
     EXPECT_EQ(lost_calls, 0);
     EXPECT_EQ(lost_lines(), 0u);
     EXPECT_FALSE(link.was_lost());

@@ -5,13 +5,13 @@
 #include <QUdpSocket>
 
 #include "app/main_state.h"
-#include "transports/qt_udp_socket.h"
 #include "ports/services.h"
 #include "protocol/frame.h"
 #include "session/links.h"
 #include "session/udp_port.h"
 #include "support/recorders.h"
 #include "support/udp_ports.h"
+#include "transports/qt_udp_socket.h"
 
 namespace kv {
 namespace {
@@ -173,6 +173,8 @@ TEST(UdpLinkDestinations, OnlyASingleDeviceAddressIsEverSentTo) {
             links.udp.send_to_device(selected_device(state), kRequest.data(), kRequest.size(), 0))
             << address;
         EXPECT_FALSE(links.udp.is_open());
+        EXPECT_TRUE(factory.sent.empty()) << address;
+        EXPECT_EQ(links.udp.peer(), Ipv4Endpoint{}) << address << ": no peer was set";
     }
     EXPECT_TRUE(factory.sent.empty());
     EXPECT_TRUE(messages.shown.empty());
@@ -211,6 +213,8 @@ TEST(UdpLinkDestinations, AReusedSearchSocketDoesNotBroadcastACommand) {
     EXPECT_TRUE(traces.contains("m_udpSockfd have on live \n"));
     EXPECT_TRUE(traces.contains("nothing sent"));
     EXPECT_FALSE(links.udp.is_open());
+    EXPECT_EQ(links.udp.peer(), (Ipv4Endpoint{0xFFFFFFFFu, 7000}))
+        << "the search socket was taken as it was, broadcast peer and all";
 }
 
 TEST_F(UdpLinkTest, ALocalPortHeldByAnotherProgramFailsTheSearchSocketUntilFreed) {

@@ -85,6 +85,8 @@ TEST_F(ConfigureDialog, ConnectOpensThePortAndShowsDisconnectThenClosesItAgain) 
     connect_to(d, pty.slave_path(), "115200");
     EXPECT_TRUE(links.serial.port().is_open());
     EXPECT_TRUE(traces.contains("com open success \n"));
+    EXPECT_EQ(links.serial.port().port_name(), pty.slave_path());
+    EXPECT_EQ(links.serial.port().baud(), 115200);
     EXPECT_EQ(d.connect_button()->picture_id(), 238);
     EXPECT_FALSE(d.port_combo()->isEnabled());
     EXPECT_FALSE(d.baud_combo()->isEnabled());
@@ -92,6 +94,10 @@ TEST_F(ConfigureDialog, ConnectOpensThePortAndShowsDisconnectThenClosesItAgain) 
     const auto settings = pty.line_settings();
     ASSERT_TRUE(settings);
     EXPECT_EQ(cfgetospeed(&*settings), B115200);
+    // Opening wrote nothing: the first bytes on the line are the ones written next.
+    const std::vector<std::uint8_t> marker = {0x5A, 0xA5};
+    ASSERT_EQ(links.serial.port().write_bytes(marker.data(), marker.size()), 2);
+    EXPECT_EQ(pty.read_master(marker.size(), std::chrono::seconds(2)), marker);
 
     QTest::mouseClick(d.connect_button(), Qt::LeftButton);
     EXPECT_FALSE(links.serial.port().is_open());
@@ -137,6 +143,11 @@ TEST_F(ConfigureDialog, LanWithThePortOpenThenSerialConnectReopensIt) {
     EXPECT_TRUE(traces.contains("close the com \n"));
     EXPECT_TRUE(traces.contains("com open success \n"));
     EXPECT_TRUE(links.serial.port().is_open());
+    // Open again at the new speed.
+    EXPECT_EQ(links.serial.port().baud(), 57600);
+    const auto settings = pty.line_settings();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(cfgetospeed(&*settings), B57600);
     EXPECT_EQ(d.connect_button()->picture_id(), 238);
 }
 

@@ -31,8 +31,11 @@ inline bool wait_until(const std::function<bool()>& done,
 }
 
 // The matrix page fixture with the window's additions within reach.
-class HealthFixture : public MatrixPageFixture {
+template <typename Rig>
+class HealthOn : public MatrixPageOn<Rig> {
 public:
+    using MatrixPageOn<Rig>::window;
+
     HealthFeatures& health() { return *window().health(); }
     // As the operator does it: the window menu opens, its item is chosen.
     void trigger(QAction* action) {
@@ -44,7 +47,11 @@ public:
         menu->hide();
     }
     QString mark_text() { return health().watch_mark()->text(); }
-    std::size_t requests() { return simulator.log()->size(); }
+    // The requests the simulator's devices received (the loopback rig).
+    std::size_t requests() { return this->simulator.log()->size(); }
 };
+
+using HealthFixture = HealthOn<kv::test::LoopbackRig>;
+using MemoryHealthFixture = HealthOn<kv::test::MemoryRig>;
 
 }  // namespace kv::ui::test

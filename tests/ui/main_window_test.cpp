@@ -14,9 +14,9 @@
 #include "controls/bitmap_button.h"
 #include "controls/color_button.h"
 #include "controls/skin_catalogue.h"
-#include "transports/qt_udp_socket.h"
 #include "support/design_scale.h"
 #include "support/recorders.h"
+#include "transports/qt_udp_socket.h"
 
 namespace kv::ui {
 namespace {
@@ -236,6 +236,7 @@ TEST_F(MainWindowTest, ResizingTracesTheNewClientSize) {
     w.show();
     w.resize(640, 480);
     QCoreApplication::processEvents();
+    EXPECT_EQ(w.size(), QSize(640, 480));
     EXPECT_TRUE(traces.contains("cx = 640 ,cy = 480 \n"));
 }
 

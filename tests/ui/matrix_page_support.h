@@ -37,21 +37,27 @@ inline std::vector<int> lit_row(std::initializer_list<int> green) {
     return ids;
 }
 
-// The main window with the simulator as the switcher, and the matrix page as an
-// operator reaches it: a device chosen in the list opens it.
-class MatrixPageFixture : public PanelFixture {
+// The main window with the matrix page as an operator reaches it: a device
+// chosen in the list opens it. On the loopback rig the simulator is the
+// switcher; on the memory rig a simulated switcher answers on memory links.
+template <typename Rig>
+class MatrixPageOn : public PanelOn<Rig> {
 public:
+    using PanelOn<Rig>::window;
+    using PanelOn<Rig>::device_list;
+    using PanelOn<Rig>::read_backs_done;
+
     // A switcher at 127.0.0.1, listed as a network search lists it.
     std::shared_ptr<sim::Device> switcher_on_network(sim::MatrixDevice device = {}) {
-        auto d = device_on_loopback(device);
-        list_on_loopback(device.type, device.number, /*selected=*/false);
+        auto d = this->device_on_loopback(device);
+        this->list_on_loopback(device.type, device.number, /*selected=*/false);
         device_list()->addItem("MATRIX_127.0.0.1");
         return d;
     }
 
     // A switcher on a pseudo-terminal; the port is opened only when asked.
     std::shared_ptr<sim::Device> switcher_on_line(sim::MatrixDevice device, bool open_port) {
-        return device_on_line(device, open_port);
+        return this->device_on_line(device, open_port);
     }
 
     // The operator picks the first (only) entry of the device list.
@@ -67,7 +73,8 @@ public:
     }
 
     BitmapButton* button(const QString& name) {
-        BitmapButton* found = page() ? page()->findChild<BitmapButton*>(name) : nullptr;
+        CClass_matrix_control* open = page();
+        BitmapButton* found = open ? open->findChild<BitmapButton*>(name) : nullptr;
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
@@ -87,11 +94,15 @@ public:
     // Every picture button of the page and its panel, by name.
     std::map<QString, int> all_pictures() {
         std::map<QString, int> all;
-        for (BitmapButton* b : page()->findChildren<BitmapButton*>()) {
+        CClass_matrix_control* open = page();
+        for (BitmapButton* b : open->findChildren<BitmapButton*>()) {
             all[b->objectName()] = b->picture_id();
         }
         return all;
     }
 };
+
+using MatrixPageFixture = MatrixPageOn<kv::test::LoopbackRig>;
+using MemoryMatrixPageFixture = MatrixPageOn<kv::test::MemoryRig>;
 
 }  // namespace kv::ui::test

@@ -233,11 +233,20 @@ TEST_F(MatrixPage, StatusKeysReactToNoClickAndEnterOrEscapeLeaveThePageOpen) {
             QTest::keyClick(button(name), key);
             EXPECT_EQ(traces.lines(), std::vector<std::string>{" mian  esc  \n"})
                 << name.toStdString();
+            EXPECT_EQ(page(), open_page.data()) << name.toStdString();
+            EXPECT_EQ(all_pictures(), before) << name.toStdString();
+            EXPECT_EQ(state.matrix_page.m_matrix_input, 0) << name.toStdString();
         }
     }
     EXPECT_FALSE(open_page.isNull());
     EXPECT_TRUE(open_page->isVisible());
     EXPECT_EQ(all_pictures(), before);
+
+    // The next text the switcher hears is that of a click: the keys sent nothing.
+    click("one_to_one_button");
+    ASSERT_TRUE(log_reaches(2));
+    EXPECT_EQ(simulator.log()->size(), 2u);
+    EXPECT_EQ(received(1), "All#.");
 }
 
 TEST_F(MatrixPage, ANewPageKeepsTheRoutesButStartsUnlockedWithNothingSelected) {

@@ -63,6 +63,8 @@ TEST_F(MatrixPageOnALine, WithThePortClosedNothingIsSentOrRecordedAndOnlyTheButt
     kv::test::TraceCapture traces;
     ASSERT_NE(choose_device(), nullptr);
     EXPECT_FALSE(traces.contains("read matrix \n")) << "no read-back on a closed port";
+    EXPECT_FALSE(links.serial.port().is_open());
+    EXPECT_EQ(session().switcher.routes, (MatrixRow{}));
     EXPECT_EQ(row("status"), grey_row());
 
     click_key("input", 3);

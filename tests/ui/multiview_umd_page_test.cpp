@@ -25,6 +25,9 @@ using test::kSerialReadBack;
 const std::string kCam1Window16 =
     "A5 6C 24 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 10 01 00 01 00 01 00 01 "
     "43 00 41 00 4D 00 31 00 69 02 AE";
+const std::string kCam3Window3 =
+    "A5 6C 24 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 03 01 00 01 00 01 00 01 "
+    "43 00 41 00 4D 00 33 00 5E 02 AE";
 const std::string kUmdOn = "A5 6C 15 00 00 00 00 00 00 00 00 00 00 00 00 00 36 01 5D 01 AE";
 const std::string kUmdOff = "A5 6C 15 00 00 00 00 00 00 00 00 00 00 00 00 00 36 00 5C 01 AE";
 
@@ -298,12 +301,16 @@ TEST_F(MultiviewUmdPage, EscDoesNothingAndThePageStays) {
 TEST_F(MultiviewUmdPage, EscWritesTheEscLineOnceAndEnterInABoxNone) {
     const std::string esc_line = " mian  esc  \n";
     open_page();
+    CClass_16view_umd* before = page();
     type_over(box(3), "CAM3");
     for (QWidget* target : {static_cast<QWidget*>(box(3)), static_cast<QWidget*>(page())}) {
         kv::test::TraceCapture traces;
         QTest::keyClick(target, Qt::Key_Escape);
         EXPECT_EQ(traces.lines(), std::vector<std::string>{esc_line})
             << target->objectName().toStdString();
+        EXPECT_EQ(page(), before) << target->objectName().toStdString();
+        EXPECT_EQ(box(3)->text(), "CAM3");
+        EXPECT_EQ(listed_unit().windows[2].umd_text, u"SDI 3") << "nothing taken for the box";
     }
 
     kv::test::TraceCapture traces;
@@ -312,6 +319,8 @@ TEST_F(MultiviewUmdPage, EscWritesTheEscLineOnceAndEnterInABoxNone) {
     const std::vector<std::string> lines = traces.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), esc_line), 0);
     EXPECT_EQ(listed_unit().windows[2].umd_text, u"CAM3");
+    // The Esc keys sent nothing: the frame after the read-back is the Enter's.
+    EXPECT_EQ(requests(), (std::vector<std::string>{kSerialReadBack, kCam3Window3}));
 }
 
 // The operator's key goes to the focused box through the main window and the

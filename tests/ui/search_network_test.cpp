@@ -3,9 +3,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
+#include <QUdpSocket>
 
 #include "matrix/matrix_page.h"
 #include "multiview/multiview_page.h"
+#include "protocol/discovery.h"
 #include "search_support.h"
 #include "sim/hub.h"
 #include "support/hex.h"
@@ -68,6 +70,9 @@ TEST_F(NetworkSearch, AllOf128SwitchersAnsweringAtOnceAreListed) {
 
 TEST_F(NetworkSearch, NothingAnsweringGivesNoDeviceFoundAfterTheWholeWindow) {
     services.udp.device_port = test::free_udp_port();
+    // Something on the device port hears the request and never answers.
+    QUdpSocket listener;
+    ASSERT_TRUE(listener.bind(QHostAddress(QHostAddress::LocalHost), services.udp.device_port));
     kv::test::TraceCapture traces;
     const auto start = clock.now_ms();
     scan();
@@ -76,6 +81,15 @@ TEST_F(NetworkSearch, NothingAnsweringGivesNoDeviceFoundAfterTheWholeWindow) {
     EXPECT_EQ(status(), "No Device Connected ");
     EXPECT_EQ(window().page(), nullptr);
     EXPECT_TRUE(traces.contains("time over \n"));
+    EXPECT_EQ(state.m_found_count, 0);
+    EXPECT_EQ(state.m_device_index, -1);
+    EXPECT_FALSE(links.udp.is_open());
+    // One discovery request went out, and nothing else.
+    ASSERT_TRUE(listener.hasPendingDatagrams() || listener.waitForReadyRead(1000));
+    QByteArray heard(static_cast<int>(listener.pendingDatagramSize()), '\0');
+    listener.readDatagram(heard.data(), heard.size());
+    EXPECT_EQ(Bytes(heard.begin(), heard.end()), build_discovery_request(1));
+    EXPECT_FALSE(listener.hasPendingDatagrams());
 }
 
 TEST_F(NetworkSearch, ALocalPortHeldElsewhereShowsCreateSocketErrAndChangesNothing) {
@@ -93,6 +107,15 @@ TEST_F(NetworkSearch, ALocalPortHeldElsewhereShowsCreateSocketErrAndChangesNothi
     EXPECT_EQ(status(), "No Device Connected ");
     EXPECT_EQ(state.m_device_index, -1);
     EXPECT_EQ(window().page(), nullptr);
+    EXPECT_FALSE(links.udp.is_open());
+
+    // Once the port is free, the first request the switcher hears is the next
+    // scan's discovery.
+    holder.close();
+    scan();
+    ASSERT_GE(simulator.log()->size(), 1u);
+    EXPECT_EQ(simulator.log()->entries()[0].bytes, build_discovery_request(1));
+    EXPECT_EQ(entries(), QStringList{"MATRIX_127.0.0.1"});
 }
 
 TEST_F(NetworkSearch, TheWindowShowsItIsBusyAndHoldsInputWhileItWaits) {

@@ -83,6 +83,7 @@ TEST_F(SerialSearch, AClosedPortSaysSoAndChangesNothing) {
     QPointer<QWidget> page = window().page();
     ASSERT_FALSE(page.isNull());
     links.serial.port().close_port(500);
+    const std::size_t heard = simulator.log()->size();
     kv::test::TraceCapture traces;
     scan();
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -93,6 +94,17 @@ TEST_F(SerialSearch, AClosedPortSaysSoAndChangesNothing) {
     EXPECT_EQ(window().page(), page.data());
     EXPECT_EQ(entries(), QStringList{"MULTIVIEW"});
     EXPECT_EQ(status(), "Connected - 1 ");
+    EXPECT_FALSE(links.serial.port().is_open());
+    EXPECT_EQ(state.m_serial_device_type, 0xA1);
+    EXPECT_EQ(state.m_device_index, 0);
+
+    // The next request the unit hears is the discovery of a scan on the reopened port.
+    ASSERT_TRUE(links.serial.port().open_port(line->slave_path(), 115200));
+    scan();
+    const auto log = simulator.log()->entries();
+    ASSERT_GT(log.size(), heard);
+    EXPECT_EQ(log[heard].bytes, build_discovery_request(0));
+    EXPECT_EQ(entries(), QStringList{"MULTIVIEW"});
 }
 
 }  // namespace
