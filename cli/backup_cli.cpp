@@ -166,7 +166,8 @@ Command backup_command(const char* group, DeviceUse use, const char* what,
                    1,
                    1,
                    {},
-                   run};
+                   run,
+                   {}};
 }
 
 Command restore_command(const char* group, DeviceUse use, const char* what,
@@ -184,7 +185,8 @@ Command restore_command(const char* group, DeviceUse use, const char* what,
               1,
               1,
               {},
-              run};
+              run,
+              {}};
     c.options.push_back({"dry-run",
                          "Show what would change and send no set command (the "
                          "unit is still read)."});

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "report.h"
@@ -33,6 +35,9 @@ struct Command {
     int max_args = 0;                         // -1: no limit
     std::vector<QCommandLineOption> options;  // beyond the common ones
     std::function<int(Session&, Report&, const Invocation&)> run;
+    // What is wrong with the arguments, found before any traffic: a script that
+    // names input 9 hears so at once, not after a search.
+    std::function<std::optional<std::string>(const Invocation&)> check;
 
     // "matrix route", "scan".
     QString full_name() const { return group.isEmpty() ? name : group + ' ' + name; }

@@ -106,7 +106,7 @@ std::vector<Command> discover_commands() {
         "Exit status 1 when no device answered within 2 seconds.";
     Command scan{"",      "scan",          "", "Find devices (network or serial port).",
                  details, DeviceUse::None, 0,  0,
-                 {},      &run_discover};
+                 {},      &run_discover,   {}};
     Command discover = scan;
     discover.name = "discover";
     discover.summary = "The same as scan.";

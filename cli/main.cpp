@@ -180,6 +180,12 @@ int run(const QStringList& args) {
         std::fprintf(stderr, "Try %s --help\n", hint.c_str());
         return report.finish(report.fail(kExitBadArguments, *problem));
     }
+    if (command->check) {
+        if (const auto problem = command->check(Invocation{positional, parser})) {
+            std::fprintf(stderr, "Try %s --help\n", hint.c_str());
+            return report.finish(report.fail(kExitBadArguments, *problem));
+        }
+    }
     if (command->device != DeviceUse::None) {
         if (const int code = address_device(session, report, request, command->device);
             code != kExitOk) {

@@ -61,8 +61,8 @@ int run_one_to_one(Session& session, Report& report, const Invocation&) {
 Command matrix_command(const char* name, const char* arguments, const char* summary,
                        const char* details, int min_args, int max_args,
                        int (*run)(Session&, Report&, const Invocation&)) {
-    return Command{"matrix",          name,     arguments, summary, details,
-                   DeviceUse::Matrix, min_args, max_args,  {},      run};
+    return Command{"matrix", name,     arguments, summary, details, DeviceUse::Matrix,
+                   min_args, max_args, {},        run,     {}};
 }
 
 }  // namespace

@@ -157,8 +157,8 @@ int run_set_ip(Session& session, Report& report, const Invocation& call) {
 
 Command mv(const char* name, const char* arguments, const char* summary, const char* details,
            int min_args, int max_args, int (*run)(Session&, Report&, const Invocation&)) {
-    return Command{"multiviewer",          name,     arguments, summary, details,
-                   DeviceUse::Multiviewer, min_args, max_args,  {},      run};
+    return Command{"multiviewer", name,     arguments, summary, details, DeviceUse::Multiviewer,
+                   min_args,      max_args, {},        run,     {}};
 }
 
 const char* kSetNote =

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "console_messages.h"
-#include "transports/qt_udp_socket.h"
 #include "ports/clock.h"
 #include "ports/services.h"
 #include "session/device_session.h"
 #include "session/links.h"
 #include "traffic/traffic_printer.h"
 #include "traffic/traffic_tap.h"
+#include "transports/qt_udp_socket.h"
 
 namespace kv::cli {
 
