@@ -22,15 +22,16 @@
 
 #include "backup/snapshot.h"
 #include "backup/snapshot_file.h"
-#include "protocol/discovery.h"
 #include "fuzz/fuzz_input.h"
+#include "protocol/commands.h"
+#include "protocol/discovery.h"
+#include "protocol/frame.h"
 #include "protocol/matrix_texts.h"
 #include "protocol/multiview_codec.h"
-#include "protocol/commands.h"
-#include "protocol/frame.h"
 #include "sim/frame_rules.h"
 #include "sim/matrix_device.h"
 #include "sim/multiviewer_device.h"
+#include "tsl_umd/tsl_packet.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ std::vector<Bytes> panel_requests(std::uint8_t flag) {
         build_get_all_data_request(mv),
         build_set_layout_frame(mv, 9),
         build_window_source_frame(serial_mv, 5, 3),
-        build_umd_text_frame(mv, 2, u"演播室 1"),
+        build_umd_text_frame(mv, 2, u"演播室 1").frame,
         build_umd_enable_frame(mv, 1),
         build_umd_text_color_frame(mv, 0, 7),
         build_umd_back_color_frame(mv, 4, 2),
@@ -262,6 +263,28 @@ Seeds make_seeds() {
                              "umd 16 CAM1", "umd on", "CAM 2>2-5", "umd 3 \"VT 2\""}) {
         add(s, "command_bar", "line_" + std::to_string(line_number++), 1, {}, text_bytes(line));
     }
+
+    // Label packets: the reference message, UTF-16 to every screen, v3.1, and
+    // the same over TCP cut into reads.
+    tsl::V5Packet cam1;
+    cam1.messages.push_back({3, tsl::Tally::Red, tsl::Tally::Green, tsl::Tally::Off, 3, u"CAM 1"});
+    tsl::V5Packet wide;
+    wide.screen = tsl::kAll;
+    wide.messages.push_back(
+        {0x00FE, tsl::Tally::Amber, tsl::Tally::Off, tsl::Tally::Red, 1, u"\u6f14\u64ad 1"});
+    wide.messages.push_back({tsl::kAll, tsl::Tally::Off, tsl::Tally::Off, tsl::Tally::Off, 0, u""});
+    add(s, "tsl_packets", "v5_ascii", 0, {}, tsl::build_v5(cam1, false));
+    add(s, "tsl_packets", "v5_utf16_all", 0, {}, tsl::build_v5(wide, true));
+    add(s, "tsl_packets", "v31", 0, {},
+        text_bytes("\x85\x25"
+                   "CAM 5           "));
+    add(s, "tsl_packets", "tcp_two_packets", 0, {2, 6},
+        cat({tsl::wrap_for_tcp(tsl::build_v5(cam1, false)),
+             tsl::wrap_for_tcp(tsl::build_v5(wide, true))}));
+    // Router clients: a take, a salvo, labels, locks, a ping, all in reads of 7.
+    add(s, "router_blocks", "client_blocks", 0, {6},
+        text_bytes("VIDEO OUTPUT ROUTING:\n7 2\n\nVIDEO OUTPUT ROUTING:\n0 3\n3 3\r\n7 3\n\n"
+                   "INPUT LABELS:\n0 CAM 1\n\nVIDEO OUTPUT LOCKS:\n1 O\n2 F\n\nPING:\n\n"));
     return s;
 }
 
