@@ -35,6 +35,16 @@ std::string route_command_text(std::uint8_t input, const MatrixRow& pending) {
     return text;
 }
 
+std::vector<std::string> salvo_texts(const MatrixRow& pending) {
+    std::vector<std::string> texts;
+    for (std::uint8_t input = 1; input <= kMatrixPorts; ++input) {
+        if (std::string text = route_command_text(input, pending); !text.empty()) {
+            texts.push_back(std::move(text));
+        }
+    }
+    return texts;
+}
+
 std::string one_to_all_text(std::uint8_t input) {
     if (!is_input_number(input)) {
         return {};

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "protocol/frame.h"
 
@@ -20,6 +21,10 @@ using MatrixRow = std::array<std::uint8_t, kMatrixPorts>;
 // output is pending for the input, or the input is not 1..8 (nothing is to be
 // sent then).
 std::string route_command_text(std::uint8_t input, const MatrixRow& pending);
+
+// A salvo as the fewest routing texts: one per input that some output of
+// `pending` names, inputs in ascending order ("3V1,4,8." then "5V2.").
+std::vector<std::string> salvo_texts(const MatrixRow& pending);
 
 // "3All.": every output takes the input. Empty for an input outside 1..8.
 std::string one_to_all_text(std::uint8_t input);

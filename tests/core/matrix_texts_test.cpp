@@ -52,6 +52,16 @@ TEST(RouteText, IsTwoBytesPlusTwoPerOutput) {
     }
 }
 
+TEST(RoutingTexts, ASalvoIsOneTextPerInputInAscendingOrder) {
+    EXPECT_EQ(salvo_texts({5, 3, 0, 3, 0, 0, 0, 3}),
+              (std::vector<std::string>{"3V2,4,8.", "5V1."}));
+    EXPECT_EQ(salvo_texts({1, 2, 3, 4, 5, 6, 7, 8}).size(), 8u);
+    EXPECT_EQ(salvo_texts({2, 2, 2, 2, 2, 2, 2, 2}),
+              std::vector<std::string>{"2V1,2,3,4,5,6,7,8."});
+    EXPECT_TRUE(salvo_texts({}).empty());
+    EXPECT_TRUE(salvo_texts({9, 0, 0, 0, 0, 0, 0, 0}).empty()) << "no text for an input it lacks";
+}
+
 TEST(RoutingTexts, OneToAllAndOneToOne) {
     EXPECT_EQ(one_to_all_text(3), "3All.");
     EXPECT_EQ(one_to_all_text(8), "8All.");
