@@ -1,5 +1,9 @@
 #include "tsl_umd/tsl_packet.h"
 
+#include <string_view>
+
+#include "support/utf8.h"
+
 namespace kv::tsl {
 namespace {
 
@@ -30,10 +34,17 @@ std::u16string text_of(const std::uint8_t* text, std::size_t length, bool utf16)
         for (std::size_t i = 0; i + 1 < length; i += 2) {
             units.push_back(static_cast<char16_t>(le16(text + i)));
         }
-    } else {
-        for (std::size_t i = 0; i < length; ++i) {
-            units.push_back(static_cast<char16_t>(text[i]));
-        }
+        return units;
+    }
+    // Without the UTF-16 flag the text is meant as ASCII, but many controllers
+    // send UTF-8 there; valid UTF-8 (ASCII included) is read as such, anything
+    // else byte by byte with the bytes outside ASCII as "?".
+    const std::string_view bytes(reinterpret_cast<const char*>(text), length);
+    if (auto decoded = utf8_to_utf16(bytes)) {
+        return std::move(*decoded);
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        units.push_back(text[i] <= 0x7E ? static_cast<char16_t>(text[i]) : u'?');
     }
     return units;
 }

@@ -27,7 +27,8 @@ struct DisplayMessage {
     Tally text_tally = Tally::Off;
     Tally left = Tally::Off;
     std::uint8_t brightness = 0;  // 0..3
-    // The label as UTF-16 code units, whichever way the packet carried it.
+    // The label as UTF-16 code units, whichever way the packet carried it (a
+    // text without the UTF-16 flag is read as UTF-8 where it is valid UTF-8).
     std::u16string text;
 
     friend bool operator==(const DisplayMessage&, const DisplayMessage&) = default;

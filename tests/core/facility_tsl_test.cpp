@@ -49,6 +49,15 @@ TEST(TslV5, ReadsUtf16TextsAndSeveralMessagesToAllScreens) {
     EXPECT_EQ(parsed_v5(bytes), sent);
 }
 
+TEST(TslV5, AnAsciiTextThatIsValidUtf8IsReadAsUtf8AndOtherBytesAsQuestionMarks) {
+    // As controllers that send UTF-8 without the flag do: "演 1".
+    EXPECT_EQ(
+        parsed_v5(from_hex("0f 00 00 00 00 00 00 00 c0 00 05 00 e6 bc 94 20 31")).messages[0].text,
+        u"演 1");
+    EXPECT_EQ(parsed_v5(from_hex("0d 00 00 00 00 00 00 00 c0 00 03 00 41 e9 42")).messages[0].text,
+              u"A?B");
+}
+
 TEST(TslV5, AnAsciiPacketWithNoMessageIsWellFormedAndAsksNothing) {
     EXPECT_TRUE(parsed_v5(from_hex("04 00 00 00 01 00")).messages.empty());
 }
