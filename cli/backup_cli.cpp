@@ -1,12 +1,16 @@
 // matrix|multiviewer backup FILE, restore FILE [--dry-run].
 #include <QJsonArray>
 
+#include <cstdio>
+#include <iostream>
+
 #include "backup/snapshot_diff.h"
 #include "backup/snapshot_file.h"
 #include "command.h"
 #include "device_io.h"
 #include "exit_codes.h"
 #include "state_output.h"
+#include "support/bounded_read.h"
 
 namespace kv::cli {
 namespace {
@@ -18,7 +22,28 @@ int file_problem(Report& report, const std::string& message, FileProblem problem
     return report.fail(kExitFileProblem, message);
 }
 
+// "-" names standard input for a restore and standard output for a backup, so
+// a backup can go through a pipe.
+bool is_standard_stream(const std::string& path) {
+    return path == "-";
+}
+
+// The file as the messages name it.
+std::string shown(const std::string& path) {
+    return is_standard_stream(path) ? "standard input" : path;
+}
+
 int save(Report& report, const std::string& path, const std::string& text, const char* what) {
+    if (is_standard_stream(path)) {
+        // Standard output carries the file and nothing else, so it can be kept
+        // as it comes.
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+            std::fflush(stdout) != 0) {
+            return file_problem(report, "cannot write standard output", FileProblem::NotWritten);
+        }
+        report.result()["file"] = to_qstring(path);
+        return kExitOk;
+    }
     if (const auto problem = save_text_file(path, text)) {
         return file_problem(report, *problem, FileProblem::NotWritten);
     }
@@ -44,7 +69,7 @@ void report_plan(Report& report, const std::string& path, const std::vector<Chan
     report.result()["dry_run"] = dry_run;
     report.result()["sent"] = QJsonArray();  // filled as the commands go out
     if (changes.empty()) {
-        report.line("no changes: the unit already holds what " + path + " holds");
+        report.line("no changes: the unit already holds what " + shown(path) + " holds");
     } else {
         report.line("changes:");
     }
@@ -80,6 +105,7 @@ struct MatrixKind {
     static Snapshot now(Session& s) { return matrix_snapshot_of(s.device().switcher); }
     static std::string json(const Snapshot& snapshot) { return matrix_snapshot_json(snapshot); }
     static auto load(const std::string& path) { return load_matrix_snapshot(path); }
+    static auto parse(std::string_view text) { return parse_matrix_snapshot(text); }
     static auto changes(const Snapshot& from, const Snapshot& to) {
         return matrix_changes(from, to);
     }
@@ -96,9 +122,10 @@ struct MultiviewerKind {
     using Snapshot = MultiviewSnapshot;
     static constexpr const char* kSaved = "the multiviewer's state";
     static int read(Session& s, Report& r) { return read_multiviewer(s, r); }
-    static Snapshot now(Session& s) { return multiview_snapshot_of(s.device().multiviewer); }
+    static Snapshot now(Session& s) { return multiviewer_snapshot(s); }
     static std::string json(const Snapshot& snapshot) { return multiview_snapshot_json(snapshot); }
     static auto load(const std::string& path) { return load_multiview_snapshot(path); }
+    static auto parse(std::string_view text) { return parse_multiview_snapshot(text); }
     static auto changes(const Snapshot& from, const Snapshot& to) {
         return multiview_changes(from, to);
     }
@@ -110,6 +137,40 @@ struct MultiviewerKind {
         return send_multiviewer(s, r, commands);
     }
 };
+
+// The backup file, or standard input for "-", read no further than a backup
+// file can be long.
+template <typename Kind>
+auto load_file(const std::string& path) {
+    if (!is_standard_stream(path)) {
+        return Kind::load(path);
+    }
+    const BoundedRead read = read_at_most(std::cin, kMaxBackupFileBytes);
+    if (read.too_large || read.failed) {
+        decltype(Kind::parse("")) refused;
+        refused.problem = FileProblem::Unreadable;
+        refused.message = std::string("cannot read standard input") +
+                          (read.too_large ? std::string(": ") + kBackupFileTooLarge : "");
+        return refused;
+    }
+    auto loaded = Kind::parse(read.text);
+    if (!loaded.snapshot) {
+        loaded.message = "standard input: " + loaded.message;
+    }
+    return loaded;
+}
+
+// "-" as a backup's FILE puts the file on standard output, where --json would
+// put its object too.
+std::optional<std::string> check_backup(const Invocation& call) {
+    if (!call.args.isEmpty() && is_standard_stream(call.args[0].toStdString()) &&
+        call.options.isSet("json")) {
+        return std::string(
+            "FILE - writes the backup to standard output, which --json needs for its object "
+            "(the object's result holds the state: leave out the -)");
+    }
+    return std::nullopt;
+}
 
 template <typename Kind>
 int run_backup(Session& session, Report& report, const Invocation& call) {
@@ -126,7 +187,7 @@ int run_backup(Session& session, Report& report, const Invocation& call) {
 template <typename Kind>
 int run_restore(Session& session, Report& report, const Invocation& call) {
     const std::string path = call.args[0].toStdString();
-    const auto loaded = Kind::load(path);
+    const auto loaded = load_file<Kind>(path);
     if (!loaded.snapshot) {
         return file_problem(report, loaded.message, loaded.problem);
     }
@@ -161,13 +222,15 @@ Command backup_command(const char* group, DeviceUse use, const char* what,
                    QString("Save %1 to a JSON file.").arg(what),
                    "Reads the unit back and writes what it reported to FILE (format in "
                    "docs/cli.md); an earlier FILE is replaced only once the new one is complete. "
-                   "Exit status 3 when the unit did not answer, 5 when FILE cannot be written.",
+                   "FILE - writes it to standard output, which then carries nothing else (not "
+                   "with --json). Exit status 3 when the unit did not answer, 5 when FILE cannot "
+                   "be written.",
                    use,
                    1,
                    1,
                    {},
                    run,
-                   {}};
+                   &check_backup};
 }
 
 Command restore_command(const char* group, DeviceUse use, const char* what,
@@ -178,9 +241,10 @@ Command restore_command(const char* group, DeviceUse use, const char* what,
               QString("Put %1 from a backup file back on the unit.").arg(what),
               "Reads FILE, reads the unit, lists what differs and sends only the set commands "
               "that change it (a multiviewer whose lock is on is unlocked first and locked "
-              "again last), then reads the unit back and says whether it matches. Exit status "
-              "5 when FILE is unreadable, not JSON or of the wrong kind; 7 when the unit reads "
-              "back otherwise.",
+              "again last), then reads the unit back and says whether it matches. FILE - "
+              "reads standard input. Exit status 5 when FILE is unreadable (a directory, or "
+              "over 1 MiB), not JSON or of the wrong kind; 7 when the unit reads back "
+              "otherwise.",
               use,
               1,
               1,

@@ -16,7 +16,8 @@ namespace kv::cli {
 
 // The device a command works on, which decides the addressing options it takes
 // and the header bytes its frames carry when the device is given by address.
-enum class DeviceUse { None, Matrix, Multiviewer };
+// Either: a device of either kind, told by the search's answer or by --type.
+enum class DeviceUse { None, Matrix, Multiviewer, Either };
 
 // What a command's run gets: its positional arguments and the parsed options.
 struct Invocation {
@@ -48,5 +49,7 @@ std::vector<Command> discover_commands();
 std::vector<Command> matrix_commands();
 std::vector<Command> multiviewer_commands();
 std::vector<Command> backup_commands();
+std::vector<Command> watch_commands();
+std::vector<Command> batch_commands();
 
 }  // namespace kv::cli

@@ -1,7 +1,6 @@
 #include "device_address.h"
 
 #include <QHostAddress>
-#include <QSerialPort>
 #include <QUdpSocket>
 #include <cstdio>
 #include <memory>
@@ -9,6 +8,7 @@
 #include "app/device_search.h"
 #include "exit_codes.h"
 #include "protocol/commands.h"
+#include "protocol/ipv4_text.h"
 #include "session/device_discovery.h"
 #include "traffic/traffic_tap.h"
 #include "transports/qt_serial_port.h"
@@ -17,14 +17,25 @@ namespace kv::cli {
 namespace {
 
 bool is_kind(std::uint8_t type, DeviceUse use) {
-    if (use == DeviceUse::Matrix) {
-        return type == device_type::kMatrix81 || type == device_type::kMatrix82;
+    const bool switcher = type == device_type::kMatrix81 || type == device_type::kMatrix82;
+    const bool unit = type == device_type::kMultiviewer;
+    switch (use) {
+        case DeviceUse::Matrix:
+            return switcher;
+        case DeviceUse::Multiviewer:
+            return unit;
+        case DeviceUse::Either:
+            return switcher || unit;
+        case DeviceUse::None:
+            break;
     }
-    return use != DeviceUse::Multiviewer || type == device_type::kMultiviewer;
+    return true;
 }
 
 const char* kind_name(DeviceUse use) {
-    return use == DeviceUse::Matrix ? "matrix switcher" : "multiviewer";
+    return use == DeviceUse::Matrix        ? "matrix switcher"
+           : use == DeviceUse::Multiviewer ? "multiviewer"
+                                           : "matrix switcher or multiviewer";
 }
 
 std::string hex_byte(std::uint8_t value) {
@@ -43,9 +54,13 @@ int select_by_address(Session& session, const DeviceRequest& request, DeviceUse 
     return kExitOk;
 }
 
+bool names(const std::string& entry, const DeviceRecord& record, const std::string& name) {
+    return entry == name || entry == name + "_" + std::string(record.address_text());
+}
+
 int select_by_network_name(Session& session, Report& report, const DeviceRequest& request,
                            DeviceUse use) {
-    const auto found = search_network(session);
+    const auto found = search_network(session, request.name);
     if (!found) {
         return report.fail(kExitPortBusy, "the search could not open its socket (" +
                                               session.messages.last_error + ")");
@@ -54,8 +69,7 @@ int select_by_network_name(Session& session, Report& report, const DeviceRequest
     for (int i = 0; i < listing.count; ++i) {
         const DeviceRecord& record = listing.records[static_cast<std::size_t>(i)];
         const std::string& entry = listing.entries[static_cast<std::size_t>(i)];
-        const std::string suffix = "_" + std::string(record.address_text());
-        if (entry != request.name && entry != request.name + suffix) {
+        if (!names(entry, record, request.name)) {
             continue;
         }
         if (!is_kind(record.device_type, use)) {
@@ -66,8 +80,12 @@ int select_by_network_name(Session& session, Report& report, const DeviceRequest
         session.target = DeviceTarget{record, LinkKind::Network};
         return kExitOk;
     }
+    // The panel's search lists switchers only unless asked for multiviewers.
+    const std::string hint = use != DeviceUse::Matrix && !session.search.lan
+                                 ? "; multiviewers are listed with --lan"
+                                 : "";
     return report.fail(kExitNotFound, "no device named \"" + request.name + "\" answered (" +
-                                          std::to_string(listing.count) + " found)");
+                                          std::to_string(listing.count) + " found" + hint + ")");
 }
 
 int select_on_serial(Session& session, Report& report, const DeviceRequest& request,
@@ -79,7 +97,7 @@ int select_on_serial(Session& session, Report& report, const DeviceRequest& requ
         session.target = on_line;
         return kExitOk;
     }
-    const auto found = discover_on_line(session.links.serial, kSearchWindowMs);
+    const auto found = search_serial(session);
     if (!found) {
         return report.fail(kExitNotFound, "no device answered on " + session.link.serial_path);
     }
@@ -105,20 +123,30 @@ int open_serial(Session& session, Report& report) {
     auto port = std::make_unique<QtSerialPort>();
     // The tool closes the port as soon as its command is out.
     port->keep_output_on_close(true);
+    const QtSerialPort& opened = *port;
     // Tapped, so --verbose shows the line's bytes as well as the network's.
     SerialLink& line = session.links.serial.port();
     line.set_port(std::make_unique<traffic::TappedSerialPort>(std::move(port), session.tap));
     if (line.open_port(path, session.link.baud)) {
         return kExitOk;
     }
-    // Why it failed, asked of the port itself.
-    QSerialPort probe(QString::fromStdString(path));
-    if (!probe.open(QIODevice::ReadWrite) && probe.error() == QSerialPort::DeviceNotFoundError) {
-        return report.fail(kExitNotFound, "no serial port " + path);
+    const std::string why = opened.open_failure_text();
+    switch (opened.open_failure()) {
+        case QtSerialPort::OpenFailure::NoSuchPort:
+            return report.fail(kExitNotFound, "no serial port " + path);
+        case QtSerialPort::OpenFailure::NotASerialPort:
+            return report.fail(kExitNotFound, path + " is not a serial port (" + why + ")");
+        case QtSerialPort::OpenFailure::Busy:
+            return report.fail(kExitPortBusy, "cannot open " + path + " (" + why +
+                                                  "); another program may hold it");
+        case QtSerialPort::OpenFailure::LineSettings:
+            return report.fail(kExitPortBusy,
+                               "cannot open " + path + " (it refused the line settings)");
+        case QtSerialPort::OpenFailure::NoPermission:
+        case QtSerialPort::OpenFailure::Other:
+        case QtSerialPort::OpenFailure::None:
+            break;
     }
-    const std::string why =
-        probe.isOpen() ? "it refused the line settings" : probe.errorString().toStdString();
-    probe.close();
     return report.fail(kExitPortBusy, "cannot open " + path + " (" + why + ")");
 }
 
@@ -158,19 +186,90 @@ int address_device(Session& session, Report& report, const DeviceRequest& reques
     return code;
 }
 
-std::optional<NetworkListing> search_network(Session& session) {
-    NetworkListing listing;
-    const bool started = broadcast_discovery(
-        session.links.udp, kSearchWindowMs, [&listing](const Datagram& datagram, std::int64_t) {
-            if (is_listed_reply(datagram, /*lan_multiviewers=*/false)) {
-                listing.add(datagram);
+std::string search_key(const Session& session) {
+    const UdpSettings& udp = session.services.udp;
+    const SearchChoice& search = session.search;
+    return format_ipv4(udp.broadcast_address) + ":" + std::to_string(udp.device_port) + " from " +
+           std::to_string(udp.local_port) + " window " + std::to_string(search.window_ms) +
+           (search.lan ? " lan" : "") + (search.strict ? " strict" : "");
+}
+
+bool search_lists(const Session& session, const Datagram& reply) {
+    return is_listed_reply(reply, session.search.lan) &&
+           (!session.search.strict || is_sound_discovery_reply(reply));
+}
+
+std::optional<NetworkListing> search_network(Session& session, const std::string& name) {
+    const bool stop_early = session.search.first && !name.empty();
+    const auto holds_name = [&name](const NetworkListing& listing, int from) {
+        for (int i = from; i < listing.count; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (names(listing.entries[at], listing.records[at], name)) {
+                return true;
             }
-        });
-    if (!started) {
-        session.messages.error(kSearchSocketError, MessageButtons::OkCancel);
-        return std::nullopt;
+        }
+        return false;
+    };
+    const std::string key = search_key(session);
+    if (session.memory != nullptr) {
+        const auto known = session.memory->network.find(key);
+        if (known != session.memory->network.end() &&
+            (known->second.complete || holds_name(known->second.listing, 0))) {
+            return known->second.listing;
+        }
+    }
+    NetworkListing listing;
+    bool stopped = false;
+    for (int attempt = 0; attempt <= session.search.retries; ++attempt) {
+        listing = NetworkListing{};
+        const bool started =
+            broadcast_discovery_until(session.links.udp, session.search.window_ms,
+                                      [&](const Datagram& datagram, std::int64_t) {
+                                          if (!search_lists(session, datagram)) {
+                                              return false;
+                                          }
+                                          const int before = listing.count;
+                                          listing.add(datagram);
+                                          stopped = stop_early && holds_name(listing, before);
+                                          return stopped;
+                                      });
+        if (session.memory != nullptr) {
+            ++session.memory->searches;
+        }
+        if (!started) {
+            session.messages.error(kSearchSocketError, MessageButtons::OkCancel);
+            return std::nullopt;
+        }
+        const bool found = name.empty() ? listing.count > 0 : holds_name(listing, 0);
+        if (found) {
+            break;
+        }
+    }
+    if (session.memory != nullptr) {
+        session.memory->network[key] = {listing, !stopped};
     }
     return listing;
+}
+
+std::optional<SerialDiscovery> search_serial(Session& session) {
+    const std::string key = session.link.serial_path + "@" + std::to_string(session.link.baud);
+    if (session.memory != nullptr) {
+        const auto known = session.memory->serial.find(key);
+        if (known != session.memory->serial.end()) {
+            return known->second;
+        }
+    }
+    std::optional<SerialDiscovery> found;
+    for (int attempt = 0; attempt <= session.search.retries && !found; ++attempt) {
+        found = discover_on_line(session.links.serial, session.search.window_ms);
+        if (session.memory != nullptr) {
+            ++session.memory->searches;
+        }
+    }
+    if (found && session.memory != nullptr) {
+        session.memory->serial[key] = *found;
+    }
+    return found;
 }
 
 QJsonObject device_json(const Session& session) {

@@ -29,9 +29,17 @@ int check_local_port(Session& session, Report& report);
 // must be of the kind the command drives.
 int address_device(Session& session, Report& report, const DeviceRequest& request, DeviceUse use);
 
-// The network search as the panel runs it (switchers only); none when its socket
+// The network search as the panel runs it: switchers only, multiviewers too
+// with --lan, only sound replies with --strict; listening --timeout long, sent
+// again up to --retries times while nothing (or no device named `name`)
+// answered; with --first it ends once `name` answered. A batch's searches are
+// remembered: a search already made is not sent again. None when its socket
 // could not be opened (the operator's message says so).
-std::optional<NetworkListing> search_network(Session& session);
+std::optional<NetworkListing> search_network(Session& session, const std::string& name = "");
+
+// The serial line's search, on the same terms (--timeout, --retries, a batch's
+// memory). None when nothing answered.
+std::optional<SerialDiscovery> search_serial(Session& session);
 
 // The addressed device for the JSON report.
 QJsonObject device_json(const Session& session);

@@ -1,10 +1,12 @@
 #include "device_io.h"
 
 #include <QJsonArray>
+#include <map>
 
 #include "backup/send_settings.h"
 #include "exit_codes.h"
 #include "matrix/route_read_back.h"
+#include "multiview/complete_read_back.h"
 #include "multiview/multiview_read_back.h"
 
 namespace kv::cli {
@@ -30,6 +32,19 @@ int not_sent(Session& session, Report& report, const std::string& what) {
 
 bool taken(const std::optional<AskOutcome>& outcome) {
     return outcome == AskOutcome::Taken;
+}
+
+// What each unit's last complete reply said, values outside the tables
+// included, which the session's MultiviewUnit cannot hold; kept with the
+// unit's state it was taken beside, so it is never used once that changed.
+struct Reported {
+    MultiviewUnit unit;
+    backup::MultiviewSnapshot snapshot;
+};
+
+std::map<const DeviceSession*, Reported>& reported_snapshots() {
+    static std::map<const DeviceSession*, Reported> snapshots;
+    return snapshots;
 }
 
 // What went out of a list that stopped at `sent`, for the report.
@@ -75,8 +90,13 @@ std::string device_words(const Session& session, const char* kind) {
 int read_matrix(Session& session, Report& report) {
     DeviceSession& switcher = session.device();
     switcher.switcher = {};
-    if (taken(read_routes(switcher))) {
+    const auto outcome = read_routes(switcher);
+    if (taken(outcome)) {
         return kExitOk;
+    }
+    if (!outcome || *outcome == AskOutcome::NotSent) {
+        return not_sent(session, report,
+                        "the route read-back to " + device_words(session, "matrix switcher"));
     }
     return report.fail(kExitNoReply, "no reply from " + device_words(session, "matrix switcher") +
                                          " " +
@@ -86,12 +106,41 @@ int read_matrix(Session& session, Report& report) {
 int read_multiviewer(Session& session, Report& report) {
     DeviceSession& unit = session.device();
     unit.multiviewer = {};
-    if (taken(read_back_multiview(unit))) {
+    reported_snapshots().erase(&unit);
+    const CompleteReadBack read = read_back_complete_multiview(unit);
+    if (read.taken()) {
+        reported_snapshots()[&unit] = {
+            unit.multiviewer, backup::multiview_snapshot_of(unit.multiviewer, *read.reply)};
         return kExitOk;
     }
+    const std::string device = device_words(session, "multiviewer");
+    if (read.not_sent()) {
+        return not_sent(session, report, "the get-all-data request to " + device);
+    }
+    if (read.incomplete_count > 0) {
+        // Nothing of an incomplete reply is shown, kept or compared: its missing
+        // fields would read as a unit that holds zeros.
+        const std::string what =
+            read.incomplete_declared > read.incomplete_count
+                ? std::to_string(read.incomplete_count) + " of the " +
+                      std::to_string(read.incomplete_declared) + " bytes its frame declares came"
+                : "its frame declares " + std::to_string(read.incomplete_declared) +
+                      " bytes, whose data ends before the last field (byte " +
+                      std::to_string(all_data_reply::kLastFieldAt) + ")";
+        return report.fail(kExitNoReply, "no complete reply from " + device + ": " + what);
+    }
     return report.fail(kExitNoReply,
-                       "no reply from " + device_words(session, "multiviewer") + " " +
+                       "no reply from " + device + " " +
                            bound_words(multiview_read_back_bound_ms(link_of(session))));
+}
+
+backup::MultiviewSnapshot multiviewer_snapshot(Session& session) {
+    DeviceSession& unit = session.device();
+    const auto it = reported_snapshots().find(&unit);
+    if (it != reported_snapshots().end() && it->second.unit == unit.multiviewer) {
+        return it->second.snapshot;
+    }
+    return backup::multiview_snapshot_of(unit.multiviewer);
 }
 
 void report_sent(Report& report, const std::string& description) {

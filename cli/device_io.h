@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "backup/set_commands.h"
+#include "backup/snapshot.h"
 #include "report.h"
 #include "session.h"
 
@@ -19,7 +20,14 @@ std::string device_words(const Session& session, const char* kind);
 int read_matrix(Session& session, Report& report);
 
 // The get-all-data read-back; the unit's whole state lands in the session.
+// Only a complete reply is taken: an incomplete one is no reply (exit 3).
+// A request that never reached the link is exit 6, for every read here.
 int read_multiviewer(Session& session, Report& report);
+
+// What the last read_multiviewer of the addressed unit reported, with the
+// values no table holds kept as the unit sent them (what a state, a backup and
+// a restore's comparison use).
+backup::MultiviewSnapshot multiviewer_snapshot(Session& session);
 
 // Sends the commands in order, saying each as it goes ("sent: ...") and
 // listing them under "sent" in the JSON result.

@@ -5,6 +5,7 @@
 #include "command.h"
 #include "device_address.h"
 #include "exit_codes.h"
+#include "options.h"
 #include "session/device_discovery.h"
 
 namespace kv::cli {
@@ -84,11 +85,15 @@ int discover_on_serial(Session& session, Report& report) {
     }
     QJsonArray devices;
     std::vector<std::string> entries;
-    if (const auto found = discover_on_line(session.links.serial, kSearchWindowMs)) {
+    if (const auto found = search_serial(session)) {
         devices.append(serial_entry(*found));
         entries.push_back(found->name);
     }
     return report_found(report, entries, devices);
+}
+
+std::optional<std::string> check_discover(const Invocation& invocation) {
+    return search_option_problem(invocation.options);
 }
 
 int run_discover(Session& session, Report& report, const Invocation&) {
@@ -101,12 +106,21 @@ int run_discover(Session& session, Report& report, const Invocation&) {
 std::vector<Command> discover_commands() {
     const QString details =
         "Sends the discovery request as the panel's \"scan\" does: a broadcast on the network "
-        "(only matrix switchers, device type 0x82, are listed), or the request on --serial. "
-        "Prints one list entry per line (name_address on the network), then the status line. "
-        "Exit status 1 when no device answered within 2 seconds.";
-    Command scan{"",      "scan",          "", "Find devices (network or serial port).",
-                 details, DeviceUse::None, 0,  0,
-                 {},      &run_discover,   {}};
+        "(only matrix switchers, device type 0x82, are listed; multiviewers too with --lan), or "
+        "the request on --serial. Prints one list entry per line (name_address on the network), "
+        "then the status line. Exit status 1 when no device answered within the search's "
+        "window (2 seconds unless --timeout).";
+    Command scan{"",
+                 "scan",
+                 "",
+                 "Find devices (network or serial port).",
+                 details,
+                 DeviceUse::None,
+                 0,
+                 0,
+                 {},
+                 &run_discover,
+                 &check_discover};
     Command discover = scan;
     discover.name = "discover";
     discover.summary = "The same as scan.";

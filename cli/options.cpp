@@ -16,6 +16,27 @@ std::string bad_value(const char* option, const QString& value, const char* want
 
 }  // namespace
 
+bool is_set(const QCommandLineParser& parser, const QString& name) {
+    // optionNames() holds only what the command line gave, so an option this
+    // command does not take is not set (isSet() would warn about it).
+    return parser.optionNames().contains(name);
+}
+
+std::optional<std::string> search_option_problem(const QCommandLineParser& p) {
+    if (!is_set(p, "serial")) {
+        return std::nullopt;
+    }
+    // The serial search asks the one device on the line; these shape the
+    // network's search only.
+    for (const char* option : {"lan", "strict"}) {
+        if (is_set(p, option)) {
+            return std::string("--") + option +
+                   " is for the search on the network, not on --serial: give one";
+        }
+    }
+    return std::nullopt;
+}
+
 bool is_known_baud(int baud) {
     return baud == 9600 || baud == 19200 || baud == 38400 || baud == 57600 || baud == 115200;
 }
@@ -44,7 +65,23 @@ std::vector<QCommandLineOption> common_options(DeviceUse use) {
         {"baud", "Serial baud rate: 9600 (default), 19200, 38400, 57600 or 115200.", "rate"},
         {"local-port", "Local UDP port (default 7000; 0 picks a free one).", "port"},
         {"device-port", "The devices' UDP port (default 7000).", "port"},
+        {"timeout",
+         "How long a search (scan, --name) listens for answers, in ms: 100..60000 (default "
+         "2000).",
+         "ms"},
+        {"retries",
+         "How many more times a search is sent when nothing (or not the device named) "
+         "answered: 0..10 (default 0).",
+         "n"},
+        {"strict",
+         "List only search replies whose frame holds: length, checksum and end byte right, "
+         "reserved bytes clear (network search)."},
     };
+    if (use != DeviceUse::Matrix) {
+        options.push_back({"lan",
+                           "The network search lists multiviewers too, not only matrix "
+                           "switchers (the panel's \"List multiviewers in the LAN search\")."});
+    }
     if (use == DeviceUse::None) {
         options.push_back({"broadcast",
                            "Discovery address (default 255.255.255.255); a device's own address "
@@ -52,6 +89,9 @@ std::vector<QCommandLineOption> common_options(DeviceUse use) {
                            "address"});
         return options;
     }
+    options.push_back({"first",
+                       "--name takes the first device that answers with the name, without "
+                       "listening to the end of the search."});
     options.push_back({"ip", "The device at this IPv4 address.", "address"});
     options.push_back({"name",
                        "The device listed under this name by a search (network: the name before "
@@ -60,8 +100,10 @@ std::vector<QCommandLineOption> common_options(DeviceUse use) {
     options.push_back(
         {"broadcast", "Discovery address used by --name (default 255.255.255.255).", "address"});
     options.push_back({"type",
-                       use == DeviceUse::Matrix ? "Device type byte for --ip (default 0x82)."
-                                                : "Device type byte for --ip (default 0xA1).",
+                       use == DeviceUse::Matrix        ? "Device type byte for --ip (default 0x82)."
+                       : use == DeviceUse::Multiviewer ? "Device type byte for --ip (default 0xA1)."
+                                                       : "Device type byte for --ip: 0x81 or 0x82 "
+                                                         "a matrix switcher, 0xA1 a multiviewer.",
                        "byte"});
     options.push_back({"number", "Device number byte for --ip (default 1).", "byte"});
     return options;
@@ -90,7 +132,30 @@ std::optional<std::string> read_common_options(const QCommandLineParser& p, Devi
             return bad_value("broadcast", p.value("broadcast"), "wants an IPv4 address");
         }
         udp.broadcast_address = ipv4_to_host_order(*octets);
+        // Nothing answers a search sent to no address or to a multicast group.
+        if (udp.broadcast_address == 0 || ((*octets)[0] >= 224 && (*octets)[0] < 240)) {
+            return bad_value("broadcast", p.value("broadcast"),
+                             "wants a broadcast address or a device's own address");
+        }
     }
+    SearchChoice& search = session.search;
+    if (p.isSet("timeout")) {
+        const auto ms = read_number(p.value("timeout"), kMinSearchMs, kMaxSearchMs);
+        if (!ms) {
+            return bad_value("timeout", p.value("timeout"), "wants 100..60000 ms");
+        }
+        search.window_ms = static_cast<int>(*ms);
+    }
+    if (p.isSet("retries")) {
+        const auto n = read_number(p.value("retries"), 0, kMaxRetries);
+        if (!n) {
+            return bad_value("retries", p.value("retries"), "wants 0..10");
+        }
+        search.retries = static_cast<int>(*n);
+    }
+    search.strict = is_set(p, "strict");
+    search.lan = is_set(p, "lan");
+    search.first = is_set(p, "first");
     if (p.isSet("serial")) {
         session.link.serial_path = text_of(p.value("serial"));
         if (session.link.serial_path.empty()) {
@@ -105,12 +170,22 @@ std::optional<std::string> read_common_options(const QCommandLineParser& p, Devi
         session.link.baud = static_cast<int>(*baud);
     }
     if (use == DeviceUse::None) {
-        return std::nullopt;
+        return std::nullopt;  // scan's own check has the rest
+    }
+    if (auto problem = search_option_problem(p)) {
+        return problem;
     }
     if (p.isSet("ip")) {
         request.ip = text_of(p.value("ip"));
-        if (!parse_ipv4_strict(request.ip)) {
+        const auto octets = parse_ipv4_strict(request.ip);
+        if (!octets) {
             return bad_value("ip", p.value("ip"), "wants an IPv4 address such as 192.168.1.10");
+        }
+        // The link refuses to send there; said now, before anything is tried.
+        if (!is_unicast_destination(ipv4_to_host_order(*octets),
+                                    session.network.local_broadcast_addresses())) {
+            return bad_value("ip", p.value("ip"),
+                             "is no device's address (a broadcast, multicast or 0.0.0.0)");
         }
     }
     if (p.isSet("name")) {

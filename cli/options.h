@@ -30,6 +30,18 @@ struct DeviceRequest {
 std::optional<std::string> read_common_options(const QCommandLineParser& parser, DeviceUse use,
                                                Session& session, DeviceRequest& request);
 
+// The bounds of --timeout and --retries.
+inline constexpr int kMinSearchMs = 100;
+inline constexpr int kMaxSearchMs = 60000;
+inline constexpr int kMaxRetries = 10;
+
+// Whether the command line gave the option (false for one the command does
+// not take).
+bool is_set(const QCommandLineParser& parser, const QString& name);
+
+// Search options that do not go together (--lan or --strict with --serial).
+std::optional<std::string> search_option_problem(const QCommandLineParser& parser);
+
 // The baud rates a serial port is opened at.
 bool is_known_baud(int baud);
 

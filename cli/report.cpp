@@ -10,9 +10,20 @@ namespace kv::cli {
 Report::Report(bool json, QString command) : json_(json), command_(std::move(command)) {}
 
 void Report::line(const std::string& text) const {
-    if (!json_) {
-        std::printf("%s\n", text.c_str());
+    if (json_) {
+        return;
     }
+    if (batch_line_ > 0) {
+        kept_lines_.push_back(text);
+        return;
+    }
+    std::printf("%s\n", text.c_str());
+}
+
+void Report::set_batch_line(int line, const std::string& command_line) {
+    batch_line_ = line;
+    command_line_ = command_line;
+    compact_ = true;
 }
 
 int Report::fail(int code, const std::string& message) {
@@ -37,8 +48,25 @@ int Report::finish(int code) {
         if (code != kExitOk) {
             out["error"] = to_qstring(error_);
         }
-        const QByteArray text = QJsonDocument(out).toJson(QJsonDocument::Indented);
+        if (batch_line_ > 0) {
+            out["line"] = batch_line_;
+        }
+        const QByteArray text =
+            QJsonDocument(out).toJson(compact_ ? QJsonDocument::Compact : QJsonDocument::Indented);
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+        if (compact_) {
+            std::fputc('\n', stdout);
+        }
+    } else if (batch_line_ > 0) {
+        std::string text =
+            std::to_string(batch_line_) + ": " + exit_name(code) + ": " + command_line_;
+        for (std::size_t i = 0; i < kept_lines_.size(); ++i) {
+            text += (i == 0 ? ": " : "; ") + kept_lines_[i];
+        }
+        if (code != kExitOk && !error_.empty()) {
+            text += (kept_lines_.empty() ? ": " : "; ") + error_;
+        }
+        std::printf("%s\n", text.c_str());
     }
     std::fflush(stdout);
     return code;

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <string>
+#include <vector>
 
 namespace kv::cli {
 
@@ -33,8 +34,21 @@ public:
     // Ends the run: prints the JSON object in JSON mode. Returns `code`.
     int finish(int code);
 
+    // The JSON object on one line, for a stream of objects (a watch, a batch).
+    void set_compact(bool compact) { compact_ = compact; }
+
+    // One command of a batch: the object carries "line" (where the command is
+    // in the batch's file) and is compact; in text mode the result lines are
+    // kept and finish() prints one line, "LINE: EXIT: COMMAND[: RESULTS]",
+    // the results joined by "; ".
+    void set_batch_line(int line, const std::string& command_line);
+
 private:
     bool json_;
+    bool compact_ = false;
+    int batch_line_ = 0;  // 0: not in a batch
+    std::string command_line_;
+    mutable std::vector<std::string> kept_lines_;
     QString command_;
     QJsonObject device_;
     QJsonObject result_;

@@ -5,6 +5,7 @@
 #include "protocol/ipv4_text.h"
 #include "sim/state_file.h"
 #include "sim/text.h"
+#include "sim/wire_frame.h"
 
 namespace kv::sim {
 namespace {
@@ -84,6 +85,8 @@ Faults (shape every reply of the device):
   --junk N               send N junk datagrams (serial: junk bytes) before a reply
   --refuse-outputs LIST  a switcher takes no route to these outputs, e.g. 4,7
                          (they keep their input; the read-back tells the truth)
+  --short-replies LENGTH a reply longer than LENGTH bytes (at least 20) is framed
+                         again with only its first data bytes, LENGTH in all
 Other:
   --log                  print every received command, in hex and decoded
   --help                 this text
@@ -245,6 +248,13 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
             if (!mask)
                 return bad(v, "wants outputs 1..8 separated by commas, e.g. 4,7");
             d.faults.refused_outputs = *mask;
+        } else if (arg == "--short-replies") {
+            if (!value(v))
+                return false;
+            const auto n = parse_unsigned(v, 65535);
+            if (!n || *n < wire::kBareLength)
+                return bad(v, "wants a length 20..65535");
+            d.faults.short_reply_length = *n;
         } else if (arg == "--chunks") {
             if (!value(v))
                 return false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "sim/wire_frame.h"
+
 namespace kv::sim {
 
 std::vector<Delivery> plan_delivery(Bytes reply, const Faults& faults) {
@@ -12,6 +14,13 @@ std::vector<Delivery> plan_delivery(Bytes reply, const Faults& faults) {
     }
     for (int k = 0; k < faults.junk_count; ++k) {
         plan.push_back({0, junk_datagram(k)});
+    }
+    if (faults.short_reply_length >= wire::kBareLength &&
+        reply.size() > faults.short_reply_length) {
+        if (auto frame = decode_frame(reply)) {
+            frame->data.resize(faults.short_reply_length - wire::kBareLength);
+            reply = encode_frame(*frame);
+        }
     }
     if (faults.flip_byte && *faults.flip_byte < reply.size()) {
         reply[*faults.flip_byte] ^= 0xFF;
@@ -60,6 +69,8 @@ std::string describe_faults(const Faults& f) {
         add("byte " + std::to_string(*f.flip_byte) + " flipped");
     if (f.corrupt_checksum)
         add("checksum corrupted");
+    if (f.short_reply_length > 0)
+        add("replies cut to " + std::to_string(f.short_reply_length) + " bytes");
     if (f.refused_outputs != 0)
         add("routes to outputs " + list_outputs(f.refused_outputs) + " refused");
     return out;

@@ -24,10 +24,13 @@ struct Faults {
     bool corrupt_checksum = false;         // the checksum's low byte is inverted
     int junk_count = 0;                    // junk datagrams (serial: junk bytes) first
     std::uint8_t refused_outputs = 0;      // bit j: output j+1 takes no route
+    // A reply longer than this is framed again with only its first data bytes,
+    // this many bytes in all (its length, sum and end byte say so); 0: whole.
+    std::size_t short_reply_length = 0;
 
     bool any() const {
         return no_reply || delay_ms > 0 || chunk_size > 0 || flip_byte || corrupt_checksum ||
-               junk_count > 0 || refused_outputs != 0;
+               junk_count > 0 || refused_outputs != 0 || short_reply_length > 0;
     }
     friend bool operator==(const Faults&, const Faults&) = default;
 };

@@ -6,6 +6,15 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
 #include "support/trace.h"
 
 namespace kv {
@@ -52,7 +61,10 @@ QtSerialPort::~QtSerialPort() {
 bool QtSerialPort::open(const std::string& name, int baud) {
     const CallGuard guard(calls_in_progress_);
     close();
+    open_failure_ = OpenFailure::None;
+    open_failure_text_.clear();
     if (name.empty()) {
+        open_failure_ = OpenFailure::NoSuchPort;
         return false;
     }
     // Any length the system accepts: /dev/serial/by-id links run to 80 characters
@@ -60,14 +72,67 @@ bool QtSerialPort::open(const std::string& name, int baud) {
     port_.setPortName(QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size())));
     port_.clearError();
     if (!port_.open(QIODevice::ReadWrite)) {
+        note_open_failure(name, /*line_settings=*/false);
         return false;
     }
     if (!apply_line_settings(baud)) {
+        note_open_failure(name, /*line_settings=*/true);
         port_.close();
         return false;
     }
     purge();
     return port_.isOpen();
+}
+
+void QtSerialPort::note_open_failure(const std::string& name, bool line_settings) {
+    open_failure_text_ = port_.errorString().toStdString();
+    const QSerialPort::SerialPortError error = port_.error();
+    open_failure_ = line_settings ? OpenFailure::LineSettings : OpenFailure::Other;
+    if (error == QSerialPort::DeviceNotFoundError) {
+        open_failure_ = OpenFailure::NoSuchPort;
+    } else if (error == QSerialPort::PermissionError) {
+        open_failure_ = OpenFailure::Busy;
+    }
+#if defined(Q_OS_UNIX)
+    // QSerialPort says "permission" for a port another program locked as well
+    // as for one this user may not open, and names a file or /dev/null's
+    // refusal of the terminal calls only by the system's words: look at the
+    // path itself. A bare name is one under /dev, as QSerialPort takes it.
+    const std::string path = name.find('/') == std::string::npos ? "/dev/" + name : name;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            open_failure_ = OpenFailure::NoSuchPort;
+            open_failure_text_ = std::strerror(errno);
+        }
+        return;
+    }
+    if (!S_ISCHR(info.st_mode)) {
+        open_failure_ = OpenFailure::NotASerialPort;
+        open_failure_text_ = S_ISDIR(info.st_mode)   ? "a directory"
+                             : S_ISREG(info.st_mode) ? "a file"
+                                                     : "not a device";
+        return;
+    }
+    if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
+        open_failure_ = OpenFailure::NoPermission;
+        open_failure_text_ = std::strerror(EACCES);
+        return;
+    }
+    if (open_failure_ == OpenFailure::Busy) {
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        if (::isatty(fd) == 0) {
+            open_failure_ = OpenFailure::NotASerialPort;
+            open_failure_text_ = "a device that is no terminal";
+        }
+        ::close(fd);
+    }
+#else
+    (void)name;
+#endif
 }
 
 bool QtSerialPort::apply_line_settings(int baud) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "ports/serial_port.h"
 
@@ -15,6 +16,18 @@ namespace kv {
 // line pumps it itself, within the line's timeouts.
 class QtSerialPort final : public SerialPort {
 public:
+    // Why the last open() failed: a caller tells "there is nothing there", "that
+    // is no serial port" and "another program holds it" apart by these.
+    enum class OpenFailure {
+        None,            // opened (or not tried yet)
+        NoSuchPort,      // nothing under that name
+        NotASerialPort,  // a file, a directory or a device that is no terminal
+        Busy,            // held by another program (a lock or exclusive use)
+        NoPermission,    // this user may not open it
+        LineSettings,    // opened, but refused 8N1 at the baud rate
+        Other,
+    };
+
     // Between two bytes of one read, and for the whole read.
     static constexpr std::chrono::milliseconds kReadIntervalTimeout{100};
     static constexpr std::chrono::milliseconds kReadTotalTimeout{500};
@@ -42,8 +55,15 @@ public:
     // read yet).
     void keep_output_on_close(bool keep) { keep_output_on_close_ = keep; }
 
+    OpenFailure open_failure() const { return open_failure_; }
+    // The system's words for it ("Permission denied"), empty when it opened.
+    const std::string& open_failure_text() const { return open_failure_text_; }
+
 private:
     bool apply_line_settings(int baud);
+    // Works out why opening `name` failed, from what is there and what
+    // QSerialPort said.
+    void note_open_failure(const std::string& name, bool line_settings);
     // Lets QSerialPort collect what the operating system has received, waiting
     // up to `wait` when nothing has come yet.
     void pump(std::chrono::milliseconds wait);
@@ -61,6 +81,8 @@ private:
     QSerialPort port_;
     int calls_in_progress_ = 0;
     bool keep_output_on_close_ = false;
+    OpenFailure open_failure_ = OpenFailure::None;
+    std::string open_failure_text_;
     std::function<void()> lost_callback_;
 };
 

@@ -38,6 +38,42 @@ MultiviewSnapshot multiview_snapshot_of(const MultiviewUnit& unit) {
     return s;
 }
 
+MultiviewSnapshot multiview_snapshot_of(const MultiviewUnit& unit,
+                                        const CompleteAllDataReply& reply) {
+    MultiviewSnapshot s = multiview_snapshot_of(unit);
+    const AllDataReply& r = reply.fields;
+    if (!layout_of_window_count(r.window_count)) {
+        s.unknown_window_count = r.window_count;
+    }
+    if (!resolution_of_code(r.resolution_code)) {
+        s.unknown_resolution_code = r.resolution_code;
+    }
+    for (std::size_t k = 0; k < s.windows.size(); ++k) {
+        if (!r.umd_text[k]) {
+            s.windows[k].umd_text.clear();
+            s.windows[k].umd_text_length = reply.umd_text_length[k];
+        }
+    }
+    return s;
+}
+
+int reported_window_count(const MultiviewSnapshot& s) {
+    if (s.unknown_window_count) {
+        return *s.unknown_window_count;
+    }
+    const auto windows = window_count_of_layout(s.layout);
+    // An index outside the table is told apart from every count a unit sends.
+    return windows ? *windows : 1000 + s.layout;
+}
+
+int reported_resolution_code(const MultiviewSnapshot& s) {
+    if (s.unknown_resolution_code) {
+        return *s.unknown_resolution_code;
+    }
+    const auto code = code_of_resolution(s.resolution);
+    return code ? *code : 1000 + s.resolution;
+}
+
 bool same_unit_state(const MultiviewSnapshot& a, const MultiviewSnapshot& b) {
     MultiviewSnapshot left = a;
     left.umd_color_channel = b.umd_color_channel;

@@ -25,36 +25,94 @@ constexpr ColourField kColourFields[] = {
      &WindowSettings::resolution_back_color},
 };
 
-// The unit-wide fields, in the order their commands go out.
+// The unit-wide fields, in the order their commands go out. `value` is what
+// is compared, in the unit's own terms, so a value no table holds differs
+// from every value one does; `known` says whether a command can set it.
 struct UnitField {
     const char* name;
     MultiviewSetting setting;
     std::uint8_t MultiviewSnapshot::*member;
-    std::string (*text)(int);
+    int (*value)(const MultiviewSnapshot&);
+    std::string (*text)(const MultiviewSnapshot&);
+    bool (*known)(const MultiviewSnapshot&);
 };
 
-std::string number_text(int value) {
-    return std::to_string(value);
+template <std::uint8_t MultiviewSnapshot::*member>
+int plain_value(const MultiviewSnapshot& s) {
+    return s.*member;
 }
 
-std::string switch_text(int value) {
-    return on_off_text(value);
+template <std::uint8_t MultiviewSnapshot::*member>
+std::string number_text(const MultiviewSnapshot& s) {
+    return std::to_string(s.*member);
 }
 
-std::string windows_text(int layout_index) {
-    return std::to_string(layout_windows(layout_index));
+template <std::uint8_t MultiviewSnapshot::*member>
+std::string switch_text(const MultiviewSnapshot& s) {
+    return on_off_text(s.*member);
+}
+
+bool always_known(const MultiviewSnapshot&) {
+    return true;
+}
+
+std::string windows_text(const MultiviewSnapshot& s) {
+    if (s.unknown_window_count) {
+        return std::to_string(*s.unknown_window_count) + " (no layout this program knows)";
+    }
+    return std::to_string(layout_windows(s.layout));
+}
+
+bool layout_known(const MultiviewSnapshot& s) {
+    return !s.unknown_window_count;
+}
+
+std::string resolution_words(const MultiviewSnapshot& s) {
+    if (s.unknown_resolution_code) {
+        return "code " + std::to_string(*s.unknown_resolution_code) +
+               " (no resolution this program knows)";
+    }
+    return resolution_text(s.resolution);
+}
+
+bool resolution_known(const MultiviewSnapshot& s) {
+    return !s.unknown_resolution_code;
 }
 
 constexpr UnitField kUnitFields[] = {
-    {"layout_windows", MultiviewSetting::Layout, &MultiviewSnapshot::layout, &windows_text},
-    {"resolution", MultiviewSetting::Resolution, &MultiviewSnapshot::resolution, &resolution_text},
+    {"layout_windows", MultiviewSetting::Layout, &MultiviewSnapshot::layout, &reported_window_count,
+     &windows_text, &layout_known},
+    {"resolution", MultiviewSetting::Resolution, &MultiviewSnapshot::resolution,
+     &reported_resolution_code, &resolution_words, &resolution_known},
     {"resolution_display", MultiviewSetting::ResolutionDisplay,
-     &MultiviewSnapshot::resolution_display, &switch_text},
-    {"umd_display", MultiviewSetting::UmdDisplay, &MultiviewSnapshot::umd_display, &switch_text},
-    {"audio_meter", MultiviewSetting::AudioMeter, &MultiviewSnapshot::audio_meter, &switch_text},
-    {"audio_source", MultiviewSetting::AudioSource, &MultiviewSnapshot::audio_source, &number_text},
-    {"border", MultiviewSetting::Border, &MultiviewSnapshot::border, &switch_text},
+     &MultiviewSnapshot::resolution_display, &plain_value<&MultiviewSnapshot::resolution_display>,
+     &switch_text<&MultiviewSnapshot::resolution_display>, &always_known},
+    {"umd_display", MultiviewSetting::UmdDisplay, &MultiviewSnapshot::umd_display,
+     &plain_value<&MultiviewSnapshot::umd_display>, &switch_text<&MultiviewSnapshot::umd_display>,
+     &always_known},
+    {"audio_meter", MultiviewSetting::AudioMeter, &MultiviewSnapshot::audio_meter,
+     &plain_value<&MultiviewSnapshot::audio_meter>, &switch_text<&MultiviewSnapshot::audio_meter>,
+     &always_known},
+    {"audio_source", MultiviewSetting::AudioSource, &MultiviewSnapshot::audio_source,
+     &plain_value<&MultiviewSnapshot::audio_source>, &number_text<&MultiviewSnapshot::audio_source>,
+     &always_known},
+    {"border", MultiviewSetting::Border, &MultiviewSnapshot::border,
+     &plain_value<&MultiviewSnapshot::border>, &switch_text<&MultiviewSnapshot::border>,
+     &always_known},
 };
+
+// A slot that sent no text differs from every text, and from another slot
+// length.
+bool umd_differs(const WindowSettings& a, const WindowSettings& b) {
+    return a.umd_text_length != b.umd_text_length || a.umd_text != b.umd_text;
+}
+
+std::string umd_words(const WindowSettings& w) {
+    if (w.umd_text_length) {
+        return "no text (slot length " + std::to_string(*w.umd_text_length) + ")";
+    }
+    return quoted(w.umd_text);
+}
 
 std::string window_field(std::size_t index, const char* name) {
     return "window " + std::to_string(index + 1) + " " + name;
@@ -73,7 +131,8 @@ std::vector<MultiviewCommand> setting_commands(const MultiviewSnapshot& from,
                                                const MultiviewSnapshot& to) {
     std::vector<MultiviewCommand> out;
     for (const UnitField& f : kUnitFields) {
-        if (from.*f.member != to.*f.member) {
+        // A value no table holds is never sent: no command can say it.
+        if (f.value(from) != f.value(to) && f.known(to)) {
             out.push_back({f.setting, 0, to.*f.member, {}});
         }
     }
@@ -86,7 +145,7 @@ std::vector<MultiviewCommand> setting_commands(const MultiviewSnapshot& from,
         }
     }
     for (std::size_t k = 0; k < to.windows.size(); ++k) {
-        if (from.windows[k].umd_text != to.windows[k].umd_text) {
+        if (umd_differs(from.windows[k], to.windows[k]) && !to.windows[k].umd_text_length) {
             out.push_back({MultiviewSetting::UmdText, static_cast<std::uint8_t>(k + 1), 0,
                            to.windows[k].umd_text});
         }
@@ -131,8 +190,8 @@ std::vector<FieldChange> multiview_changes(const MultiviewSnapshot& from,
                                            const MultiviewSnapshot& to) {
     std::vector<FieldChange> out;
     for (const UnitField& f : kUnitFields) {
-        if (from.*f.member != to.*f.member) {
-            out.push_back({f.name, f.text(from.*f.member), f.text(to.*f.member)});
+        if (f.value(from) != f.value(to)) {
+            out.push_back({f.name, f.text(from), f.text(to)});
         }
     }
     if (from.lock != to.lock) {
@@ -145,8 +204,8 @@ std::vector<FieldChange> multiview_changes(const MultiviewSnapshot& from,
             out.push_back(
                 {window_field(k, "source"), std::to_string(a.source), std::to_string(b.source)});
         }
-        if (a.umd_text != b.umd_text) {
-            out.push_back({window_field(k, "umd_text"), quoted(a.umd_text), quoted(b.umd_text)});
+        if (umd_differs(a, b)) {
+            out.push_back({window_field(k, "umd_text"), umd_words(a), umd_words(b)});
         }
         for (const ColourField& f : kColourFields) {
             if (a.*f.member != b.*f.member) {

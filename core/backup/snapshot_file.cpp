@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "backup/field_text.h"
+#include "protocol/umd_label.h"
+#include "support/bounded_read.h"
 #include "support/file_path.h"
 #include "support/utf8.h"
 
@@ -129,9 +131,22 @@ public:
         return code;
     }
 
+    // A value the file itself marks as one no table holds (`<name>_known`
+    // false) is the unit's own, never one to send.
+    bool marked_unknown(const char* name, const Json& value) {
+        const auto it = object_.find(std::string(name) + "_known");
+        if (failed() || it == object_.end() || *it == Json(true)) {
+            return false;
+        }
+        fail(std::string("\"") + name + "\" " + value.dump() +
+             " is what the unit reported, not a value this program can send (\"" + name +
+             "_known\" is " + it->dump() + ")");
+        return true;
+    }
+
     std::optional<std::uint8_t> resolution(const char* name) {
         const Json* j = field(name);
-        if (j == nullptr) {
+        if (j == nullptr || marked_unknown(name, *j)) {
             return std::nullopt;
         }
         const auto index =
@@ -145,7 +160,7 @@ public:
 
     std::optional<std::uint8_t> layout(const char* name) {
         const Json* j = field(name);
-        if (j == nullptr) {
+        if (j == nullptr || marked_unknown(name, *j)) {
             return std::nullopt;
         }
         const auto index =
@@ -162,6 +177,11 @@ public:
         if (j == nullptr) {
             return std::nullopt;
         }
+        if (j->is_null() && object_.contains(std::string(name) + "_length")) {
+            fail(std::string("\"") + name + "\" is null: the unit reported no text (its slot " +
+                 "length was " + object_[std::string(name) + "_length"].dump() + ")");
+            return std::nullopt;
+        }
         if (!j->is_string()) {
             fail(std::string("\"") + name + "\" must be a text, not " + j->dump());
             return std::nullopt;
@@ -174,6 +194,11 @@ public:
         if (text->size() > 16) {
             fail(std::string("\"") + name + "\" " + j->dump() +
                  " is too long (a unit shows at most 16 characters)");
+            return std::nullopt;
+        }
+        // The text itself stays out of the message: it would carry the character.
+        if (const auto problem = umd_label_problem(*text)) {
+            fail(std::string("\"") + name + "\" " + *problem);
             return std::nullopt;
         }
         return text;
@@ -283,19 +308,29 @@ Loaded<Snapshot> refused(const Problem& problem) {
 }
 
 std::optional<std::string> read_text_file(const std::string& path, Problem& problem) {
+    // A directory opens like a file on some systems and then reads as nothing,
+    // which would pass for a text that is not JSON.
+    std::error_code is_dir_error;
+    if (std::filesystem::is_directory(file_path(path), is_dir_error)) {
+        problem = {FileProblem::Unreadable, "cannot read " + path + ": it is a directory"};
+        return std::nullopt;
+    }
     std::ifstream in(file_path(path), std::ios::binary);
     if (!in) {
         std::error_code ec(errno, std::generic_category());
         problem = {FileProblem::Unreadable, "cannot read " + path + ": " + ec.message()};
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
+    BoundedRead read = read_at_most(in, kMaxBackupFileBytes);
+    if (read.too_large) {
+        problem = {FileProblem::Unreadable, "cannot read " + path + ": " + kBackupFileTooLarge};
+        return std::nullopt;
+    }
+    if (read.failed) {
         problem = {FileProblem::Unreadable, "cannot read " + path};
         return std::nullopt;
     }
-    return text.str();
+    return std::move(read.text);
 }
 
 template <typename Snapshot>
@@ -340,8 +375,20 @@ std::string matrix_snapshot_json(const MatrixSnapshot& snapshot) {
 
 std::string multiview_snapshot_json(const MultiviewSnapshot& s) {
     OrderedJson j = header(kMultiviewKind);
-    j["layout_windows"] = layout_windows(s.layout);
-    j["resolution"] = resolution_value(s.resolution);
+    // A value no table holds is written as the unit sent it, marked so that
+    // neither a person nor a reader takes it for one this program knows.
+    if (s.unknown_window_count) {
+        j["layout_windows"] = *s.unknown_window_count;
+        j["layout_windows_known"] = false;
+    } else {
+        j["layout_windows"] = layout_windows(s.layout);
+    }
+    if (s.unknown_resolution_code) {
+        j["resolution"] = *s.unknown_resolution_code;
+        j["resolution_known"] = false;
+    } else {
+        j["resolution"] = resolution_value(s.resolution);
+    }
     j["resolution_display"] = s.resolution_display != 0;
     j["umd_display"] = s.umd_display != 0;
     j["audio_meter"] = s.audio_meter != 0;
@@ -356,7 +403,12 @@ std::string multiview_snapshot_json(const MultiviewSnapshot& s) {
         OrderedJson entry;
         entry["window"] = k + 1;
         entry["source"] = w.source;
-        entry["umd_text"] = utf16_to_utf8(w.umd_text);
+        if (w.umd_text_length) {
+            entry["umd_text"] = nullptr;
+            entry["umd_text_length"] = *w.umd_text_length;
+        } else {
+            entry["umd_text"] = utf16_to_utf8(w.umd_text);
+        }
         entry["umd_text_color"] = colour_value(w.umd_text_color);
         entry["umd_back_color"] = colour_value(w.umd_back_color);
         entry["resolution_text_color"] = colour_value(w.resolution_text_color);

@@ -15,10 +15,12 @@ bool is_umd_index(int index) {
 }
 
 // One text frame for window index + 1 to the selected device over the
-// connection mode's link.
+// connection mode's link. A text the frame refuses (a control character) sends
+// nothing.
 bool send_text_frame(DeviceSession& unit, int index, std::u16string_view text) {
-    return unit.send(
-        build_umd_text_frame(unit.header(), static_cast<std::uint8_t>(index + 1), text));
+    const UmdTextBuild built =
+        build_umd_text_frame(unit.header(), static_cast<std::uint8_t>(index + 1), text);
+    return built.built() && unit.send(built.frame);
 }
 
 }  // namespace

@@ -42,8 +42,11 @@ LabelSend send_due_labels(PresetSession& session, DeviceSessions& sessions) {
     }
     DeviceSession& multiviewer = sessions.of(target);
     for (const WindowLabel& label : due) {
-        if (!multiviewer.send(
-                build_umd_text_frame(multiviewer.header(), label.window, label.text))) {
+        // labels_due offers no name the frame would refuse; one that got past it
+        // is not sent, like a frame the link did not take.
+        const UmdTextBuild built =
+            build_umd_text_frame(multiviewer.header(), label.window, label.text);
+        if (!built.built() || !multiviewer.send(built.frame)) {
             say_once(session, sessions, kLabelsNotSent);
             return LabelSend::NotSent;
         }

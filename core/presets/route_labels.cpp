@@ -4,6 +4,7 @@
 
 #include "protocol/multiview_codec.h"
 #include "protocol/multiview_record.h"
+#include "protocol/umd_label.h"
 #include "support/utf8.h"
 
 namespace kv::presets {
@@ -30,6 +31,11 @@ std::optional<std::u16string> label_text(const InputNames& names, std::uint8_t i
         return std::nullopt;
     }
     text->resize(std::min(text->size(), kUmdTextMaxUnits));
+    // A name from an older set-up or a preset file may hold a control character,
+    // which no window is ever sent.
+    if (umd_label_problem(*text)) {
+        return std::nullopt;
+    }
     return text;
 }
 

@@ -45,7 +45,8 @@ struct WindowLabel {
 bool valid_tie(const LabelTie& tie);
 
 // The name of an input as a label: at most 16 UTF-16 code units; an input
-// outside 1..8 or a name that is not UTF-8 gives none.
+// outside 1..8, a name that is not UTF-8 or one whose label would hold a control
+// character (protocol/umd_label.h) gives none.
 std::optional<std::u16string> label_text(const InputNames& names, std::uint8_t input);
 
 // What each window of the tied multiviewer was last told (window k at k - 1);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "protocol/commands.h"
+#include "protocol/umd_label.h"
 
 namespace kv {
 namespace {
@@ -44,6 +45,20 @@ private:
     std::size_t count_;
 };
 
+// The UMD text frame around `carried` text bytes (even, at most 32) that were
+// already judged.
+Bytes umd_frame(std::uint8_t device_type, std::uint8_t device_number, std::uint8_t link_flag,
+                std::uint8_t window_number, const std::uint8_t* text_bytes, std::size_t carried) {
+    std::array<std::uint8_t, kUmdPrefixBytes + kUmdTextMaxBytes> data{};
+    data[0] = window_number;
+    std::copy(kUmdFixedBytes.begin(), kUmdFixedBytes.end(), data.begin() + 1);
+    if (carried > 0) {
+        std::copy_n(text_bytes, carried, data.begin() + kUmdPrefixBytes);
+    }
+    return build_frame(device_type, device_number, link_flag, command::kUmdText, data.data(),
+                       kUmdPrefixBytes + carried);
+}
+
 }  // namespace
 
 Bytes build_get_all_data_request(const FrameHeader& header) {
@@ -59,10 +74,10 @@ Bytes build_window_source_frame(const FrameHeader& header, std::uint8_t source,
     return build_with(header, command::kSetWindowSource, {source, window});
 }
 
-std::size_t build_umd_text_frame(UmdTextFrame& out, const std::uint8_t* text_bytes,
-                                 std::size_t byte_count, std::uint8_t device_type,
-                                 std::uint8_t device_number, std::uint8_t link_flag,
-                                 std::uint8_t window_number) {
+std::optional<std::size_t> build_umd_text_frame(UmdTextFrame& out, const std::uint8_t* text_bytes,
+                                                std::size_t byte_count, std::uint8_t device_type,
+                                                std::uint8_t device_number, std::uint8_t link_flag,
+                                                std::uint8_t window_number) {
     out.fill(0);
     // Half a code unit means nothing to the unit, and more than 16 units would not
     // fit its text slot.
@@ -70,34 +85,35 @@ std::size_t build_umd_text_frame(UmdTextFrame& out, const std::uint8_t* text_byt
     if (text_bytes == nullptr) {
         carried = 0;
     }
-
-    std::array<std::uint8_t, kUmdPrefixBytes + kUmdTextMaxBytes> data{};
-    data[0] = window_number;
-    std::copy(kUmdFixedBytes.begin(), kUmdFixedBytes.end(), data.begin() + 1);
-    if (carried > 0) {
-        std::copy_n(text_bytes, carried, data.begin() + kUmdPrefixBytes);
+    // The units as the unit will read them, low byte first.
+    std::u16string units(carried / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = static_cast<char16_t>(text_bytes[2 * i] | (text_bytes[2 * i + 1] << 8));
     }
-
-    const Bytes f = build_frame(device_type, device_number, link_flag, command::kUmdText,
-                                data.data(), kUmdPrefixBytes + carried);
+    if (umd_label_problem(units)) {
+        return std::nullopt;
+    }
+    const Bytes f =
+        umd_frame(device_type, device_number, link_flag, window_number, text_bytes, carried);
     std::copy(f.begin(), f.end(), out.begin());
     return f.size();
 }
 
-Bytes build_umd_text_frame(const FrameHeader& header, std::uint8_t window_number,
-                           std::u16string_view text) {
-    const std::size_t units = std::min(text.size(), kUmdTextMaxUnits);
+UmdTextBuild build_umd_text_frame(const FrameHeader& header, std::uint8_t window_number,
+                                  std::u16string_view text) {
+    const std::u16string_view carried = text.substr(0, std::min(text.size(), kUmdTextMaxUnits));
+    if (auto problem = umd_label_problem(carried)) {
+        return {{}, std::move(*problem)};
+    }
     std::array<std::uint8_t, kUmdTextMaxBytes> text_bytes{};
-    for (std::size_t i = 0; i < units; ++i) {
-        const auto unit = static_cast<std::uint16_t>(text[i]);
+    for (std::size_t i = 0; i < carried.size(); ++i) {
+        const auto unit = static_cast<std::uint16_t>(carried[i]);
         text_bytes[2 * i] = static_cast<std::uint8_t>(unit & 0xFF);
         text_bytes[2 * i + 1] = static_cast<std::uint8_t>(unit >> 8);
     }
-    UmdTextFrame out{};
-    const std::size_t length =
-        build_umd_text_frame(out, text_bytes.data(), 2 * units, header.device_type,
-                             header.device_number, header.link_flag, window_number);
-    return Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(length));
+    return {umd_frame(header.device_type, header.device_number, header.link_flag, window_number,
+                      text_bytes.data(), 2 * carried.size()),
+            {}};
 }
 
 Bytes build_umd_enable_frame(const FrameHeader& header, std::uint8_t on) {
@@ -193,6 +209,35 @@ std::optional<AllDataReply> parse_all_data_reply(const std::uint8_t* bytes, std:
     reply.resolution_text_color = r.window_bytes(pos::kResolutionTextColorAt);
     reply.resolution_back_color = r.window_bytes(pos::kResolutionBackColorAt);
     return reply;
+}
+
+std::optional<std::size_t> declared_frame_length(const std::uint8_t* bytes, std::size_t count) {
+    if (bytes == nullptr || count <= frame::kLengthAt + 1) {
+        return std::nullopt;
+    }
+    return bytes[frame::kLengthAt] + 256u * bytes[frame::kLengthAt + 1];
+}
+
+bool is_complete_all_data_reply(const std::uint8_t* bytes, std::size_t count) {
+    const auto declared = declared_frame_length(bytes, count);
+    return is_all_data_reply(bytes, count) && declared && *declared <= count &&
+           *declared >= all_data_reply::kCompleteLength;
+}
+
+std::optional<CompleteAllDataReply> parse_complete_all_data_reply(const std::uint8_t* bytes,
+                                                                  std::size_t count) {
+    namespace pos = all_data_reply;
+    if (!is_complete_all_data_reply(bytes, count)) {
+        return std::nullopt;
+    }
+    // Nothing past the frame belongs to it.
+    const std::size_t length = *declared_frame_length(bytes, count);
+    CompleteAllDataReply out;
+    out.fields = *parse_all_data_reply(bytes, length);
+    for (std::size_t k = 0; k < out.umd_text_length.size(); ++k) {
+        out.umd_text_length[k] = bytes[pos::kUmdSlotsAt + pos::kUmdSlotSize * k];
+    }
+    return out;
 }
 
 std::u16string decode_umd_text(const std::uint8_t* text, std::size_t length) {

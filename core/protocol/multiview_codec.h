@@ -28,17 +28,27 @@ Bytes build_window_source_frame(const FrameHeader& header, std::uint8_t source,
 // the text as UTF-16LE code units; 28 + byte_count bytes in all. At most 16
 // code units (32 bytes) are carried: a longer text is cut there, and an odd
 // last byte is dropped, so a frame is never longer than 60 bytes.
+// A text whose carried part holds a control character (umd_label.h) is refused:
+// no frame is built, so no sender can hand one to a unit.
 inline constexpr std::size_t kUmdTextMaxUnits = 16;
 inline constexpr std::size_t kUmdTextFrameMax = 28 + 2 * kUmdTextMaxUnits;
 using UmdTextFrame = std::array<std::uint8_t, kUmdTextFrameMax>;
-// Fills `out` and returns the frame's length, 28 + the bytes carried.
-std::size_t build_umd_text_frame(UmdTextFrame& out, const std::uint8_t* text_bytes,
-                                 std::size_t byte_count, std::uint8_t device_type,
-                                 std::uint8_t device_number, std::uint8_t link_flag,
-                                 std::uint8_t window_number);
+// Fills `out` and returns the frame's length, 28 + the bytes carried; none (and
+// `out` cleared) when the text is refused.
+[[nodiscard]] std::optional<std::size_t> build_umd_text_frame(
+    UmdTextFrame& out, const std::uint8_t* text_bytes, std::size_t byte_count,
+    std::uint8_t device_type, std::uint8_t device_number, std::uint8_t link_flag,
+    std::uint8_t window_number);
+
+// A UMD text frame, or why the text cannot go out in one.
+struct [[nodiscard]] UmdTextBuild {
+    Bytes frame;          // empty when refused
+    std::string problem;  // umd_label_problem's words; empty when built
+    bool built() const { return problem.empty(); }
+};
 // The same from a text of UTF-16 code units.
-Bytes build_umd_text_frame(const FrameHeader& header, std::uint8_t window_number,
-                           std::u16string_view text);
+UmdTextBuild build_umd_text_frame(const FrameHeader& header, std::uint8_t window_number,
+                                  std::u16string_view text);
 
 // UMD display of every window (0x36), 21 bytes: 0 off, 1 on.
 Bytes build_umd_enable_frame(const FrameHeader& header, std::uint8_t on);
@@ -85,6 +95,11 @@ inline constexpr std::size_t kUmdTextColorAt = 602;
 inline constexpr std::size_t kUmdBackColorAt = 618;
 inline constexpr std::size_t kResolutionTextColorAt = 634;
 inline constexpr std::size_t kResolutionBackColorAt = 650;
+// The last colour table byte: a reply whose data ends before it lacks fields.
+inline constexpr std::size_t kLastFieldAt = kResolutionBackColorAt + mv::kWindows - 1;  // 665
+// The shortest frame whose data holds that byte: it, then the checksum and the
+// end byte (669, the whole reply).
+inline constexpr std::size_t kCompleteLength = kLastFieldAt + 1 + 3;
 // The receive buffer the reply is read into: a longer datagram is not a reply.
 inline constexpr std::size_t kMaxBytes = 1024;
 }  // namespace all_data_reply
@@ -120,6 +135,29 @@ bool is_all_data_reply(const std::uint8_t* bytes, std::size_t count);
 // receive buffer cleared for this reply; nothing outside the bytes given is
 // ever read. None when the bytes are not a reply (is_all_data_reply).
 std::optional<AllDataReply> parse_all_data_reply(const std::uint8_t* bytes, std::size_t count);
+
+// The frame's declared length (bytes 2 and 3); none when they did not arrive.
+std::optional<std::size_t> declared_frame_length(const std::uint8_t* bytes, std::size_t count);
+
+// A reply that can be kept or compared: every byte its frame declares is among
+// the `count` given (one datagram, or the frame the serial line collected) and
+// the declared length reaches the last colour byte. A datagram is never joined
+// to the next one to make a reply whole.
+bool is_complete_all_data_reply(const std::uint8_t* bytes, std::size_t count);
+
+// A complete reply as the unit sent it, with what the parsed fields leave out:
+// each UMD slot's length byte, so a slot over 32 bytes can be told as it came.
+struct CompleteAllDataReply {
+    AllDataReply fields;
+    WindowBytes umd_text_length{};
+
+    friend bool operator==(const CompleteAllDataReply&, const CompleteAllDataReply&) = default;
+};
+
+// Reads a complete reply from its declared bytes alone; none for anything else
+// (is_complete_all_data_reply), where parse_all_data_reply would read zeros.
+std::optional<CompleteAllDataReply> parse_complete_all_data_reply(const std::uint8_t* bytes,
+                                                                  std::size_t count);
 
 // A UMD slot's text: `length` bytes (at most 32) read as UTF-16LE code units,
 // ending early at a zero unit; an odd last byte forms a unit with a zero high

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "support/utf8.h"
+#include "protocol/umd_label.h"
 
 namespace kv::router {
 namespace {
@@ -24,24 +24,6 @@ bool split_first(std::string_view line, std::string_view& number, std::string_vi
     }
     number = line.substr(0, space);
     rest = line.substr(space + 1);
-    return true;
-}
-
-bool is_clean_label(std::string_view text) {
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
-            return false;
-        }
-    }
-    const auto units = utf8_to_utf16(text);
-    if (!units) {
-        return false;
-    }
-    for (char16_t unit : *units) {
-        if (unit >= 0x80 && unit <= 0x9F) {
-            return false;
-        }
-    }
     return true;
 }
 
@@ -72,7 +54,7 @@ Items<LabelItem> read_labels(const Block& block, std::size_t ports) {
     return read_all<LabelItem>(block, [&](std::string_view line, LabelItem& item) {
         std::string_view port, text;
         if (!split_first(line, port, text) || !read_index(port, ports, item.port) ||
-            !is_clean_label(text)) {
+            utf8_umd_label_problem(text)) {
             return false;
         }
         item.text = std::string(text);

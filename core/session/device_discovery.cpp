@@ -6,6 +6,7 @@
 #include "protocol/serial_replies.h"
 #include "session/serial_rx.h"
 #include "support/trace.h"
+#include "traffic/traffic_decoder.h"
 
 namespace kv {
 namespace {
@@ -19,8 +20,30 @@ bool is_discovery_datagram(const Datagram& d) {
            is_frame_datagram(d.bytes.data(), d.bytes.size());
 }
 
+bool is_sound_discovery_reply(const Datagram& d) {
+    if (!is_discovery_datagram(d) || d.bytes[frame::kCommandAt] != command::kDiscovery) {
+        return false;
+    }
+    for (std::size_t at = frame::kLinkFlagAt + 1; at < frame::kCommandAt; ++at) {
+        if (d.bytes[at] != 0) {
+            return false;
+        }
+    }
+    return !traffic::decode_datagram(d.bytes.data(), d.bytes.size()).malformed();
+}
+
 bool broadcast_discovery(UdpPort& port, int window_ms,
                          const std::function<void(const Datagram&, std::int64_t now_ms)>& heard) {
+    return broadcast_discovery_until(port, window_ms,
+                                     [&heard](const Datagram& datagram, std::int64_t now_ms) {
+                                         heard(datagram, now_ms);
+                                         return false;
+                                     });
+}
+
+bool broadcast_discovery_until(
+    UdpPort& port, int window_ms,
+    const std::function<bool(const Datagram&, std::int64_t now_ms)>& heard) {
     const Services& services = port.services();
     port.close();
     const std::int64_t t0 = services.clock->now_ms();
@@ -31,7 +54,9 @@ bool broadcast_discovery(UdpPort& port, int window_ms,
     port.socket()->send_to(request.data(), request.size(), port.peer());
     DatagramWait wait(port, t0 + window_ms);
     while (auto datagram = wait.next()) {
-        heard(*datagram, services.clock->now_ms());
+        if (heard(*datagram, services.clock->now_ms())) {
+            break;
+        }
     }
     trace("time over \n");
     port.close();

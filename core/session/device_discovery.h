@@ -29,6 +29,18 @@ bool is_discovery_datagram(const Datagram& d);
 bool broadcast_discovery(UdpPort& port, int window_ms,
                          const std::function<void(const Datagram&, std::int64_t now_ms)>& heard);
 
+// The same search, over as soon as `heard` returns true: a caller looking for
+// one device need not sit out the whole window once it answered.
+bool broadcast_discovery_until(
+    UdpPort& port, int window_ms,
+    const std::function<bool(const Datagram&, std::int64_t now_ms)>& heard);
+
+// Whether a discovery reply's frame holds up: the length it declares is the
+// datagram's and suits the command, the checksum and end byte are right (what
+// the traffic log marks otherwise) and the nine reserved bytes are clear. The
+// panel's search lists replies without asking this; a strict search does not.
+bool is_sound_discovery_reply(const Datagram& d);
+
 // What the one device on a serial line said of itself.
 struct SerialDiscovery {
     std::string name;  // name bytes as received, one char per byte

@@ -1,5 +1,6 @@
 #include "state/input_names.h"
 
+#include "protocol/umd_label.h"
 #include "support/plain_text.h"
 #include "support/utf8.h"
 
@@ -12,16 +13,6 @@ constexpr std::string_view kCommandWords[] = {"all", "lock", "unlock", "layout",
 
 bool same_name(std::string_view a, std::string_view b) {
     return ascii_lower(trim_blanks(a)) == ascii_lower(trim_blanks(b));
-}
-
-bool has_control_character(std::string_view text) {
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -43,7 +34,8 @@ std::optional<std::string> input_name_problem(const InputNames& names, int input
     if (units->size() > kInputNameMaxUnits) {
         return "A name takes at most 16 characters.";
     }
-    if (has_control_character(text)) {
+    // The same rule as a UMD label's: a name a tie puts on a window must be one.
+    if (umd_label_problem(*units)) {
         return "A name cannot hold control characters.";
     }
     if (text.find_first_of(">,:\"") != std::string_view::npos) {

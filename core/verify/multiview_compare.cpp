@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "multiview/multiview_read_back.h"
+#include "multiview/complete_read_back.h"
+#include "multiview/multiview_state.h"
 #include "ports/services.h"
 #include "protocol/multiview_record.h"
 #include "support/utf8.h"
@@ -107,12 +108,48 @@ std::vector<MultiviewDifference> multiview_differences(const MultiviewUnit& expe
     return out;
 }
 
+std::vector<MultiviewDifference> multiview_differences(const MultiviewUnit& expected,
+                                                       const CompleteAllDataReply& reported) {
+    // The fields a table holds compare as the page would show them; the rest
+    // are told in the unit's own terms and differ from whatever was expected.
+    MultiviewUnit shown = expected;
+    apply_all_16_view_reply(shown, reported.fields);
+    std::vector<MultiviewDifference> out = multiview_differences(expected, shown);
+    const AllDataReply& r = reported.fields;
+    std::size_t unit_wide = 0;
+    if (!layout_of_window_count(r.window_count)) {
+        out.insert(out.begin(), {"layout", 0, layout_text(expected.layout),
+                                 "window count " + std::to_string(r.window_count)});
+        ++unit_wide;
+    }
+    if (!resolution_of_code(r.resolution_code)) {
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(unit_wide),
+                   {"resolution", 0, resolution_text(expected.resolution),
+                    "code " + std::to_string(r.resolution_code)});
+    }
+    for (int k = 1; k <= mv::kWindows; ++k) {
+        const auto w = static_cast<std::size_t>(k - 1);
+        if (r.umd_text[w]) {
+            continue;
+        }
+        // After the window's source, before its colours, as the fields go.
+        auto at = std::find_if(out.begin(), out.end(), [k](const MultiviewDifference& d) {
+            return d.window > k || (d.window == k && d.field != "source");
+        });
+        out.insert(at,
+                   {"umd text", k, utf16_to_utf8(expected.windows[w].umd_text),
+                    "no text (slot length " + std::to_string(reported.umd_text_length[w]) + ")"});
+    }
+    return out;
+}
+
 std::optional<std::vector<MultiviewDifference>> verify_multiview(DeviceSession& unit,
                                                                  const MultiviewUnit& expected) {
-    if (read_back_multiview(unit) != AskOutcome::Taken) {
+    const CompleteReadBack read = read_back_complete_multiview(unit);
+    if (!read.taken()) {
         return std::nullopt;
     }
-    auto differences = multiview_differences(expected, unit.multiviewer);
+    auto differences = multiview_differences(expected, *read.reply);
     const Services& services = unit.services();
     if (!differences.empty() && services.take_events) {
         services.take_events->recall_differs(differences);

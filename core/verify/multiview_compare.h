@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/multiview_codec.h"
 #include "session/device_session.h"
 #include "state/multiview_unit.h"
 
@@ -29,9 +30,15 @@ struct MultiviewDifference {
 std::vector<MultiviewDifference> multiview_differences(const MultiviewUnit& expected,
                                                        const MultiviewUnit& reported);
 
+// The same against a complete reply, in the unit's own terms: a window count,
+// resolution code or UMD slot no table holds differs from every expected value.
+std::vector<MultiviewDifference> multiview_differences(const MultiviewUnit& expected,
+                                                       const CompleteAllDataReply& reported);
+
 // After a recall: reads the unit back over its session's link and compares it
 // with what was sent; the differences also go to the services' take events when
-// there are any. None when the unit did not answer.
+// there are any. Only a complete reply is compared: none when the unit did not
+// answer, or answered with an incomplete reply.
 std::optional<std::vector<MultiviewDifference>> verify_multiview(DeviceSession& unit,
                                                                  const MultiviewUnit& expected);
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "cli_support.h"
 
 namespace kv::cli_test {
@@ -183,6 +186,166 @@ TEST(BackupFile, ThatCannotBeWrittenIsAFileProblem) {
     EXPECT_NE(run.err.find("cannot write /nonexistent-dir/routes.json"), std::string::npos)
         << run.err;
 }
+
+// ---- Files too large, directories, standard input and output --------------------
+
+// korvelin-cli with its standard input read from `input` (a file, /dev/zero).
+CliRun run_cli_reading(const std::string& input, std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {"-c", "in=$1; shift; exec \"$0\" \"$@\" < \"$in\"", KV_CLI_PROGRAM, input});
+    Child child("/bin/sh", std::move(args));
+    CliRun run;
+    if (!child.started()) {
+        return run;
+    }
+    run.exit_code = child.wait_exit();
+    run.out = child.out_text;
+    run.err = child.err_text;
+    return run;
+}
+
+// A file of `size` bytes that takes no room on the disk.
+class SparseFile : public TempFile {
+public:
+    SparseFile(const std::string& leaf, std::uintmax_t size) : TempFile(leaf) {
+        std::ofstream(path).close();
+        std::filesystem::resize_file(path, size);
+    }
+};
+
+struct TooMuch {
+    const char* name;
+    std::function<std::string()> where;  // the file the restore is given
+    bool from_stdin;                     // given as "-" with standard input from it
+    const char* message;
+};
+
+void PrintTo(const TooMuch& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RestoreOfTooMuch : public testing::TestWithParam<TooMuch> {};
+
+// Neither a huge file nor one that never ends is read whole: the restore says
+// so with exit status 5 and sends nothing.
+TEST_P(RestoreOfTooMuch, IsRefusedAsUnreadable) {
+    Simulator sim({"--multiviewer", "--udp", "127.0.0.1:0"});
+    ASSERT_TRUE(sim.ready());
+    SparseFile huge("huge.json", 200u * 1000 * 1000);
+    const std::string file = GetParam().where ? GetParam().where() : huge.path;
+    const std::vector<std::string> args =
+        joined({"mv", "restore", GetParam().from_stdin ? "-" : file, "--json"}, sim.over_udp());
+    const CliRun run = GetParam().from_stdin ? run_cli_reading(file, args) : run_cli(args);
+    EXPECT_EQ(run.exit_code, 5) << run.err;
+    Json j = run.json();
+    EXPECT_EQ(j["exit"], "file");
+    EXPECT_EQ(j["result"]["file_problem"], "unreadable");
+    const std::string shown = GetParam().from_stdin ? "standard input" : file;
+    EXPECT_EQ(j.value("error", ""), "cannot read " + shown + ": " + GetParam().message);
+    ASSERT_EQ(run_cli(joined({"mv", "state"}, sim.over_udp())).exit_code, 0);
+    const auto log = sim.log(1);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].description, "0x32 get all data");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RestoreOfTooMuch,
+    testing::Values(TooMuch{"Sparse200MB", nullptr, false, "file too large (over 1 MiB)"},
+                    TooMuch{"DevZero", [] { return std::string("/dev/zero"); }, false,
+                            "file too large (over 1 MiB)"},
+                    TooMuch{"Sparse200MBOnStdin", nullptr, true, "file too large (over 1 MiB)"},
+                    TooMuch{"DevZeroOnStdin", [] { return std::string("/dev/zero"); }, true,
+                            "file too large (over 1 MiB)"},
+                    // A directory opens on Linux and reads as nothing: no "not JSON" for it.
+                    TooMuch{"Directory", [] { return testing::TempDir(); }, false,
+                            "it is a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The limit is 1 MiB exactly: a backup padded to that size is read, one byte
+// more is not.
+TEST(RestoreLimit, IsOneMebibyteExactly) {
+    Simulator sim({"--matrix", "--udp", "127.0.0.1:0"});
+    ASSERT_TRUE(sim.ready());
+    TempFile saved("limit.json");
+    ASSERT_EQ(run_cli(joined({"matrix", "backup", saved.path}, sim.over_udp())).exit_code, 0);
+    const std::string text = saved.read();
+    const std::size_t mebibyte = 1024 * 1024;
+    ASSERT_LT(text.size(), mebibyte);
+    TempFile fits("fits.json", text + std::string(mebibyte - text.size(), ' '));
+    TempFile over("over.json", text + std::string(mebibyte - text.size() + 1, ' '));
+    ASSERT_EQ(std::filesystem::file_size(fits.path), mebibyte);
+
+    const CliRun read = run_cli(joined({"matrix", "restore", fits.path}, sim.over_udp()));
+    EXPECT_EQ(read.exit_code, 0) << read.err;
+    EXPECT_EQ(read.out, "no changes: the unit already holds what " + fits.path +
+                            " holds\nread back: the unit matches the file\n");
+    const CliRun refused = run_cli(joined({"matrix", "restore", over.path}, sim.over_udp()));
+    EXPECT_EQ(refused.exit_code, 5);
+    EXPECT_EQ(refused.err,
+              "korvelin-cli: cannot read " + over.path + ": file too large (over 1 MiB)\n");
+}
+
+class StandardStreams : public testing::TestWithParam<const char*> {
+protected:
+    bool matrix() const { return GetParam() == std::string("matrix"); }
+    std::vector<std::string> sim_args() const {
+        return {matrix() ? "--matrix" : "--multiviewer", "--udp", "127.0.0.1:0"};
+    }
+};
+
+// "-" backs up to standard output, which carries the file and nothing else,
+// and restores from standard input.
+TEST_P(StandardStreams, BackupToStdoutAndRestoreFromStdin) {
+    Simulator sim(sim_args());
+    ASSERT_TRUE(sim.ready());
+    const std::string group = GetParam();
+    const CliRun backup = run_cli(joined({group, "backup", "-"}, sim.over_udp()));
+    ASSERT_EQ(backup.exit_code, 0) << backup.err;
+    EXPECT_EQ(backup.err, "");
+    TempFile saved("stdout.json");
+    ASSERT_EQ(run_cli(joined({group, "backup", saved.path}, sim.over_udp())).exit_code, 0);
+    EXPECT_EQ(backup.out, saved.read()) << "the very file, byte for byte";
+
+    TempFile piped("piped.json", backup.out);
+    const CliRun restore =
+        run_cli_reading(piped.path, joined({group, "restore", "-"}, sim.over_udp()));
+    EXPECT_EQ(restore.exit_code, 0) << restore.err;
+    EXPECT_EQ(restore.out,
+              "no changes: the unit already holds what standard input holds\n"
+              "read back: the unit matches the file\n");
+    const CliRun json =
+        run_cli_reading(piped.path, joined({group, "restore", "-", "--json"}, sim.over_udp()));
+    EXPECT_EQ(json.exit_code, 0) << json.err;
+    Json j = json.json();
+    EXPECT_EQ(j["result"]["file"], "-");
+    EXPECT_EQ(j["result"]["verified"], true);
+
+    // What standard input holds is judged as a file is, and named for what it is.
+    TempFile junk("junk.json", "routes: 1 2 3");
+    const CliRun bad = run_cli_reading(junk.path, joined({group, "restore", "-"}, sim.over_udp()));
+    EXPECT_EQ(bad.exit_code, 5);
+    EXPECT_EQ(bad.err.rfind("korvelin-cli: standard input: not JSON", 0), 0u) << bad.err;
+}
+
+// Standard output cannot carry both the file and --json's object: that is a
+// mistake in the command line, found before any traffic.
+TEST_P(StandardStreams, BackupToStdoutWithJsonIsRefused) {
+    Simulator sim(sim_args());
+    ASSERT_TRUE(sim.ready());
+    const CliRun run = run_cli(joined({GetParam(), "backup", "-", "--json"}, sim.over_udp()));
+    EXPECT_EQ(run.exit_code, 2);
+    Json j = run.json();
+    EXPECT_EQ(j["exit"], "bad-arguments");
+    EXPECT_NE(j.value("error", "").find("--json"), std::string::npos) << run.out;
+    EXPECT_FALSE(j.contains("device"));
+    const CliRun read =
+        run_cli(joined({GetParam(), matrix() ? "routes" : "state"}, sim.over_udp()));
+    ASSERT_EQ(read.exit_code, 0);
+    EXPECT_EQ(sim.log(1).size(), 1u) << "only the read after";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StandardStreams, testing::Values("matrix", "multiviewer"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace kv::cli_test

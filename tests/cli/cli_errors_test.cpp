@@ -90,7 +90,48 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"maybe\" is neither on nor off"},
         BadArguments{"Channel0",
                      {"mv", "audio-source", "0", "--ip", kNobody},
-                     "CHANNEL \"0\" is not a channel 1..16"}),
+                     "CHANNEL \"0\" is not a channel 1..16"},
+        // Values the link would refuse or a search could never use are refused
+        // before anything goes out.
+        BadArguments{"BroadcastAsDevice",
+                     {"mv", "state", "--ip", "255.255.255.255"},
+                     "--ip 255.255.255.255: is no device's address"},
+        BadArguments{"NoAddressAsDevice",
+                     {"matrix", "routes", "--ip", "0.0.0.0"},
+                     "--ip 0.0.0.0: is no device's address"},
+        BadArguments{"MulticastAsDevice",
+                     {"mv", "lock", "on", "--ip", "224.0.0.1"},
+                     "--ip 224.0.0.1: is no device's address"},
+        BadArguments{"SearchToNoAddress",
+                     {"scan", "--broadcast", "0.0.0.0"},
+                     "--broadcast 0.0.0.0: wants a broadcast address or a device's own"},
+        BadArguments{"SearchToMulticast",
+                     {"matrix", "routes", "--name", "AB", "--broadcast", "239.1.2.3"},
+                     "--broadcast 239.1.2.3: wants a broadcast address"},
+        BadArguments{
+            "TimeoutTooShort", {"scan", "--timeout", "50"}, "--timeout 50: wants 100..60000 ms"},
+        BadArguments{"TimeoutNotANumber",
+                     {"mv", "state", "--name", "X", "--timeout", "2s"},
+                     "--timeout 2s: wants 100..60000 ms"},
+        BadArguments{"TooManyRetries", {"scan", "--retries", "11"}, "--retries 11: wants 0..10"},
+        BadArguments{"LanOnSerial",
+                     {"scan", "--serial", "/dev/null", "--lan"},
+                     "--lan is for the search on the network, not on --serial"},
+        BadArguments{"StrictOnSerial",
+                     {"mv", "state", "--serial", "/dev/null", "--name", "MV", "--strict"},
+                     "--strict is for the search on the network, not on --serial"},
+        BadArguments{"LanForASwitcher",
+                     {"matrix", "routes", "--name", "AB", "--lan"},
+                     "Unknown option 'lan'"},
+        BadArguments{"WatchTooOften",
+                     {"matrix", "watch", "--ip", kNobody, "--interval", "100"},
+                     "--interval 100: wants 200..3600000 ms"},
+        BadArguments{"WatchAnAddressOfNoKind",
+                     {"watch", "--ip", kNobody},
+                     "watch --ip wants --type 0x82 (a matrix switcher) or 0xA1"},
+        BadArguments{"BatchWithoutFile",
+                     {"batch", "/tmp/kv-no-such-batch"},
+                     "FILE: there is no file /tmp/kv-no-such-batch"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Mistakes found once the command runs come back in the JSON object too.
@@ -164,6 +205,31 @@ TEST(DeviceNotFound, IsExitStatus1) {
     EXPECT_EQ(named.err, "korvelin-cli: no device named \"CD\" answered (1 found)\n");
 }
 
+struct NotAPort {
+    const char* name;
+    std::string path;
+    const char* why;  // a part of what standard error says
+};
+
+// A path that is there but is no serial port is a device not found (exit
+// status 1) and says what it is, not "port busy": nothing else holds it, and
+// trying again will not help.
+TEST(DeviceNotFound, APathThatIsNoSerialPort) {
+    const TempFile file("regular-file", "not a port\n");
+    for (const NotAPort& c :
+         {NotAPort{"device that is no terminal", "/dev/null", "a device that is no terminal"},
+          NotAPort{"regular file", file.path, "a file"},
+          NotAPort{"directory", testing::TempDir(), "a directory"}}) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = run_cli({"mv", "state", "--serial", c.path});
+        EXPECT_EQ(run.exit_code, 1) << run.err;
+        EXPECT_EQ(run.err, "korvelin-cli: " + c.path + " is not a serial port (" + c.why + ")\n");
+        const CliRun scan = run_cli({"scan", "--serial", c.path, "--json"});
+        EXPECT_EQ(scan.exit_code, 1);
+        EXPECT_EQ(scan.json()["exit"], "not-found");
+    }
+}
+
 // Every command has its own --help.
 TEST(Help, EveryCommandHasItsOwn) {
     const CliRun all = run_cli({"--help"});
@@ -177,7 +243,7 @@ TEST(Help, EveryCommandHasItsOwn) {
             commands.push_back(m[1]);
         }
     }
-    EXPECT_EQ(commands.size(), 24u) << all.out;
+    EXPECT_EQ(commands.size(), 30u) << all.out;
     for (const std::string& command : commands) {
         std::vector<std::string> args;
         std::istringstream words(command);

@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"1:1", "A name cannot hold > , : or \"."},
         NameCase{"say \"hi\"", "A name cannot hold > , : or \"."},
         NameCase{"A\tB", "A name cannot hold control characters."},
+        NameCase{"A\xC2\x85" "B", "A name cannot hold control characters."},  // U+0085, a C1 control
+        NameCase{"A\x7F" "B", "A name cannot hold control characters."},
         NameCase{"lock", "A name cannot start with the command word \"lock\"."},
         NameCase{"UNLOCK", "A name cannot start with the command word \"unlock\"."},
         NameCase{"Umd cam", "A name cannot start with the command word \"umd\"."},

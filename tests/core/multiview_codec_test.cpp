@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "protocol/multiview_codec.h"
+#include "protocol/umd_label.h"
 #include "support/hex.h"
 
 namespace kv {
@@ -179,7 +180,9 @@ TEST_P(UmdTextFrameTable, BothOverloadsWriteTheWholeFrame) {
     const UmdCase& c = GetParam();
     const std::vector<std::uint8_t> expected = from_hex(c.expected);
 
-    EXPECT_EQ(to_hex(build_umd_text_frame(c.header, c.window, c.text)), to_hex(expected));
+    const UmdTextBuild from_text = build_umd_text_frame(c.header, c.window, c.text);
+    EXPECT_TRUE(from_text.built()) << from_text.problem;
+    EXPECT_EQ(to_hex(from_text.frame), to_hex(expected));
 
     std::vector<std::uint8_t> text_bytes;
     for (char16_t unit : c.text) {
@@ -189,9 +192,11 @@ TEST_P(UmdTextFrameTable, BothOverloadsWriteTheWholeFrame) {
     const auto block = exact_copy(text_bytes, text_bytes.size());
     UmdTextFrame out;
     out.fill(0xEE);
-    const std::size_t length =
+    const std::optional<std::size_t> built =
         build_umd_text_frame(out, block.get(), text_bytes.size(), c.header.device_type,
                              c.header.device_number, c.header.link_flag, c.window);
+    ASSERT_TRUE(built.has_value());
+    const std::size_t length = *built;
     ASSERT_EQ(length, expected.size());
     EXPECT_EQ(to_hex({out.begin(), out.begin() + static_cast<std::ptrdiff_t>(length)}),
               to_hex(expected));
@@ -262,8 +267,10 @@ TEST_P(UmdTextFrameFromBytes, CarriesWholeUnitsOnly) {
     const std::vector<std::uint8_t> expected = from_hex(c.expected);
     UmdTextFrame out;
     out.fill(0xEE);
-    const std::size_t length = build_umd_text_frame(out, c.null_text ? nullptr : block.get(),
-                                                    c.byte_count, 0xA1, 0x01, 1, 2);
+    const std::optional<std::size_t> built = build_umd_text_frame(
+        out, c.null_text ? nullptr : block.get(), c.byte_count, 0xA1, 0x01, 1, 2);
+    ASSERT_TRUE(built.has_value());
+    const std::size_t length = *built;
     ASSERT_EQ(length, expected.size());
     EXPECT_EQ(to_hex({out.begin(), out.begin() + static_cast<std::ptrdiff_t>(length)}),
               to_hex(expected));
@@ -299,6 +306,147 @@ INSTANTIATE_TEST_SUITE_P(
                      " 7F 7F 7F 7F 7F 7F 7F 7F 7F 7F 7F 7F 7F 7F 7F 7F F4 11 AE"}),
     [](const testing::TestParamInfo<UmdBytesCase>& info) { return std::string(info.param.name); });
 // clang-format on
+
+// ---- Labels the frame refuses --------------------------------------------------
+
+struct RefusedLabelCase {
+    const char* name;
+    std::u16string text;
+    const char* problem;
+};
+
+void PrintTo(const RefusedLabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UmdTextFrameRefusal : public testing::TestWithParam<RefusedLabelCase> {};
+
+// Neither overload builds a frame around a control character, whatever the
+// text around it: the text overload says why, the byte overload leaves its
+// buffer cleared.
+TEST_P(UmdTextFrameRefusal, BuildsNoFrame) {
+    const RefusedLabelCase& c = GetParam();
+    const UmdTextBuild built = build_umd_text_frame(kNet, 7, c.text);
+    EXPECT_FALSE(built.built());
+    EXPECT_TRUE(built.frame.empty()) << to_hex(built.frame);
+    EXPECT_EQ(built.problem, c.problem);
+    ASSERT_EQ(umd_label_problem(c.text), std::optional<std::string>(c.problem));
+
+    std::vector<std::uint8_t> text_bytes;
+    for (char16_t unit : c.text) {
+        text_bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        text_bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    const auto block = exact_copy(text_bytes, text_bytes.size());
+    UmdTextFrame out;
+    out.fill(0xEE);
+    EXPECT_EQ(build_umd_text_frame(out, block.get(), text_bytes.size(), 0xA1, 0x01, 1, 7),
+              std::nullopt);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, UmdTextFrameRefusal,
+    testing::Values(
+        // A spreadsheet cell copied with its line end.
+        RefusedLabelCase{"CarriageReturnLineFeed", u"CAM 7\r\n",
+                         "holds a control character (U+000D) at character 6"},
+        RefusedLabelCase{"LineFeed", u"AB\nCD",
+                         "holds a control character (U+000A) at character 3"},
+        RefusedLabelCase{"Tab", u"CD\tEF", "holds a control character (U+0009) at character 3"},
+        RefusedLabelCase{"Nul", std::u16string(u"A\0B", 3),
+                         "holds a control character (U+0000) at character 2"},
+        RefusedLabelCase{"NulAlone", std::u16string(1, u'\0'),
+                         "holds a control character (U+0000) at character 1"},
+        RefusedLabelCase{"U0001", u"\x01", "holds a control character (U+0001) at character 1"},
+        RefusedLabelCase{"U001F", u"X\x1F", "holds a control character (U+001F) at character 2"},
+        RefusedLabelCase{"Delete", u"CAM\x7F", "holds a control character (U+007F) at character 4"},
+        RefusedLabelCase{"C1First", u"\x80", "holds a control character (U+0080) at character 1"},
+        RefusedLabelCase{"C1NextLine", u"CAM\x85",
+                         "holds a control character (U+0085) at character 4"},
+        RefusedLabelCase{"C1Last", u"\x9F", "holds a control character (U+009F) at character 1"},
+        // Characters are counted as the operator sees them: the pair is one.
+        RefusedLabelCase{"AfterASurrogatePair", u"\xD83C\xDFA5\n",
+                         "holds a control character (U+000A) at character 2"},
+        RefusedLabelCase{"SixteenthUnit", u"ABCDEFGHIJKLMNO\t",
+                         "holds a control character (U+0009) at character 16"}),
+    [](const testing::TestParamInfo<RefusedLabelCase>& info) {
+        return std::string(info.param.name);
+    });
+// clang-format on
+
+struct KeptLabelCase {
+    const char* name;
+    std::u16string text;
+    const char* data;  // the frame's data after the window number and fixed bytes
+};
+
+void PrintTo(const KeptLabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UmdTextFrameKeeps : public testing::TestWithParam<KeptLabelCase> {};
+
+// The characters on either side of the refused ranges, and every script, go
+// out as they are.
+TEST_P(UmdTextFrameKeeps, CarriesTheText) {
+    const KeptLabelCase& c = GetParam();
+    EXPECT_EQ(umd_label_problem(c.text.substr(0, kUmdTextMaxUnits)), std::nullopt);
+    const UmdTextBuild built = build_umd_text_frame(kNet, 7, c.text);
+    ASSERT_TRUE(built.built()) << built.problem;
+    ASSERT_GE(built.frame.size(), 28u);
+    const Bytes data(built.frame.begin() + 17, built.frame.end() - 3);
+    EXPECT_EQ(to_hex(data), to_hex(from_hex(std::string("07 01 00 01 00 01 00 01 ") + c.data)));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, UmdTextFrameKeeps,
+    testing::Values(
+        KeptLabelCase{"SpaceAndTilde", u" ~", "20 00 7E 00"},
+        KeptLabelCase{"NoBreakSpaceAfterC1", u"\xA0", "A0 00"},
+        KeptLabelCase{"LatinAccents", u"\xC9T\xC9", "C9 00 54 00 C9 00"},
+        KeptLabelCase{"Chinese", u"\u6444\u50CF\u673A 1", "44 64 CF 50 3A 67 20 00 31 00"},
+        KeptLabelCase{"SurrogatePair", u"\xD83C\xDFA5", "3C D8 A5 DF"},
+        // U+0A0D is Gurmukhi, though its low byte is a carriage return's.
+        KeptLabelCase{"LowByteLikeAControl", u"\x0A0D", "0D 0A"},
+        KeptLabelCase{"ReplacementCharacter", u"\xFFFD", "FD FF"},
+        // Past the sixteenth unit nothing is carried, so nothing there is judged.
+        KeptLabelCase{"ControlPastTheCut", u"ABCDEFGHIJKLMNOP\n",
+                      "41 00 42 00 43 00 44 00 45 00 46 00 47 00 48 00"
+                      " 49 00 4A 00 4B 00 4C 00 4D 00 4E 00 4F 00 50 00"}),
+    [](const testing::TestParamInfo<KeptLabelCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+// The byte overload judges the units the unit will read, low byte first: an odd
+// last byte is not carried, so it is not judged either.
+TEST(UmdTextFrameFromBytes, JudgesTheCarriedUnitsLowByteFirst) {
+    UmdTextFrame out;
+    const std::uint8_t line_feed[] = {'A', 0, 0x0A, 0x00};
+    EXPECT_EQ(build_umd_text_frame(out, line_feed, sizeof line_feed, 0xA1, 0x01, 1, 2),
+              std::nullopt);
+    const std::uint8_t gurmukhi[] = {'A', 0, 0x00, 0x0A};
+    EXPECT_EQ(build_umd_text_frame(out, gurmukhi, sizeof gurmukhi, 0xA1, 0x01, 1, 2),
+              std::optional<std::size_t>(32));
+    const std::uint8_t odd_control[] = {'A', 0, 0x0A};
+    EXPECT_EQ(build_umd_text_frame(out, odd_control, sizeof odd_control, 0xA1, 0x01, 1, 2),
+              std::optional<std::size_t>(30));
+}
+
+// The UTF-8 form: what a file or a command line gives.
+TEST(UmdLabelProblem, Utf8TextsAreJudgedAfterDecoding) {
+    EXPECT_EQ(utf8_umd_label_problem("CAM 1"), std::nullopt);
+    EXPECT_EQ(utf8_umd_label_problem("\xE6\x91\x84\xE5\x83\x8F\xE6\x9C\xBA 1"), std::nullopt);
+    EXPECT_EQ(utf8_umd_label_problem(""), std::nullopt);
+    EXPECT_EQ(utf8_umd_label_problem("CAM\xFF"), std::optional<std::string>("is not valid UTF-8"));
+    EXPECT_EQ(utf8_umd_label_problem("\xC2"), std::optional<std::string>("is not valid UTF-8"));
+    // U+0085 as UTF-8 is C2 85.
+    EXPECT_EQ(utf8_umd_label_problem("CAM\xC2\x85"),
+              std::optional<std::string>("holds a control character (U+0085) at character 4"));
+    EXPECT_EQ(utf8_umd_label_problem(std::string("A\0", 2)),
+              std::optional<std::string>("holds a control character (U+0000) at character 2"));
+}
 
 // ---- decode_umd_text ---------------------------------------------------------
 

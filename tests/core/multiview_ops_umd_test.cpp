@@ -170,6 +170,49 @@ TEST_F(UmdOps, WithoutASelectedDeviceNothingIsSentOrStored) {
     EXPECT_TRUE(sent().empty());
 }
 
+struct RefusedRow {
+    const char* name;
+    Line link;
+    std::u16string text;
+};
+void PrintTo(const RefusedRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class UmdControlCharacters : public UmdOps, public testing::WithParamInterface<RefusedRow> {};
+
+// A text with a control character never reaches the unit, confirmed or held:
+// nothing goes out on either link, and the unit and the record keep their text.
+TEST_P(UmdControlCharacters, AreNeverSent) {
+    const RefusedRow& row = GetParam();
+    use(row.link);
+    known().windows[6].umd_text = u"SDI 7";
+
+    EXPECT_FALSE(confirm_umd_text(session(), 6, row.text));
+    EXPECT_EQ(known().windows[6].umd_text, u"SDI 7");
+
+    known().windows[8].umd_text = row.text;
+    EXPECT_FALSE(send_umd_text(session(), 8));
+
+    EXPECT_TRUE(sent().empty()) << sent().front();
+    EXPECT_EQ(device().umd_text[6], u"SDI 7");
+    EXPECT_EQ(device().umd_text[8], u"SDI 9");
+
+    // The next good text still goes out.
+    EXPECT_TRUE(confirm_umd_text(session(), 6, u"CAM 7"));
+    EXPECT_EQ(device().umd_text[6], u"CAM 7");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, UmdControlCharacters,
+                         testing::Values(RefusedRow{"crlf_network", Line::Network, u"CAM 7\r\n"},
+                                         RefusedRow{"crlf_serial", Line::Serial, u"CAM 7\r\n"},
+                                         RefusedRow{"lf_tab_network", Line::Network, u"AB\nCD\tEF"},
+                                         RefusedRow{"nul_serial", Line::Serial,
+                                                    std::u16string(u"CAM\0 7", 6)},
+                                         RefusedRow{"delete_network", Line::Network, u"\x7F"},
+                                         RefusedRow{"c1_serial", Line::Serial, u"CAM\x85"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- send_umd_enable ----------------------------------------------------------
 
 struct EnableRow {

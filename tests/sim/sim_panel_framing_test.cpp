@@ -68,7 +68,8 @@ Bytes panel_set_ip_frame() {
 Bytes panel_umd_text_of_odd_bytes() {
     UmdTextFrame out{};
     const std::uint8_t text[] = {'C', 0, 'A', 0, 'M'};
-    const std::size_t length = build_umd_text_frame(out, text, sizeof text, 0xA1, 0x02, 1, 3);
+    const std::size_t length =
+        build_umd_text_frame(out, text, sizeof text, 0xA1, 0x02, 1, 3).value();
     return Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
@@ -105,14 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
                        [] { return build_window_source_frame(kUnitOnLine, 5, 3); },
                        0x00, 0x00, 0, 0x34, "05 03"},
         PanelFrameCase{"A10201_1E_02_01000100010001_43004100_4D003100",
-                       [] { return build_umd_text_frame(kUnitOnLan, 2, u"CAM1"); },
+                       [] { return build_umd_text_frame(kUnitOnLan, 2, u"CAM1").frame; },
                        0xA1, 0x02, 1, 0x1E, "02 01 00 01 00 01 00 01 43 00 41 00 4D 00 31 00"},
         // U+6CA5 puts A5 6C inside the data, a frame head look-alike.
         PanelFrameCase{"A10201_1E_10_01000100010001_A56C",
-                       [] { return build_umd_text_frame(kUnitOnLan, 16, u"\u6CA5"); },
+                       [] { return build_umd_text_frame(kUnitOnLan, 16, u"\u6CA5").frame; },
                        0xA1, 0x02, 1, 0x1E, "10 01 00 01 00 01 00 01 A5 6C"},
         PanelFrameCase{"A10201_1E_01_01000100010001_SixteenUnitsOfSeventeen",
-                       [] { return build_umd_text_frame(kUnitOnLan, 1, u"ABCDEFGHIJKLMNOPQ"); },
+                       [] {
+                           return build_umd_text_frame(kUnitOnLan, 1, u"ABCDEFGHIJKLMNOPQ").frame;
+                       },
                        0xA1, 0x02, 1, 0x1E,
                        "01 01 00 01 00 01 00 01 41 00 42 00 43 00 44 00 45 00 46 00 47 00 48 00 "
                        "49 00 4A 00 4B 00 4C 00 4D 00 4E 00 4F 00 50 00"},

@@ -248,6 +248,102 @@ TEST_F(MultiviewUmdPage, ThirtyPastedCharactersSendTen) {
     EXPECT_EQ(last_request().size(), (28u + 20u) * 3 - 1);
 }
 
+// ---- Control characters ----------------------------------------------------------
+
+// What a box shows after a paste is all that reaches the unit: the paste keeps
+// its first line, and no control character stays in the box.
+struct PasteRow {
+    const char* name;
+    int window;
+    std::function<void(QLineEdit*)> edit;
+    QString shown;
+    std::string frame;
+};
+void PrintTo(const PasteRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class MultiviewUmdPaste : public MultiviewUmdPage, public testing::WithParamInterface<PasteRow> {};
+
+TEST_P(MultiviewUmdPaste, SendsExactlyWhatTheBoxShows) {
+    const PasteRow& row = GetParam();
+    const auto i = static_cast<std::size_t>(row.window - 1);
+    auto unit = open_page();
+    QLineEdit* edit = box(row.window);
+    edit->setFocus();
+    edit->selectAll();
+
+    row.edit(edit);
+    EXPECT_EQ(edit->text(), row.shown);
+    QTest::keyClick(edit, Qt::Key_Return);
+
+    ASSERT_TRUE(log_reaches(2));
+    EXPECT_EQ(requests(), (std::vector<std::string>{kSerialReadBack, row.frame}));
+    EXPECT_EQ(unit->multiviewer()->umd_text[i], u16(row.shown));
+    EXPECT_EQ(listed_unit().windows[i].umd_text, u16(row.shown));
+    EXPECT_EQ(edit->text(), row.shown);
+}
+
+void paste(QLineEdit* edit, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pastes, MultiviewUmdPaste,
+    testing::Values(
+        // A spreadsheet cell comes with its line end.
+        PasteRow{"cell_with_crlf", 3, [](QLineEdit* e) { paste(e, "CAM 7\r\n"); }, "CAM 7",
+                 "A5 6C 26 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 03 01 00 01 00 01 00 01 "
+                 "43 00 41 00 4D 00 20 00 37 00 84 02 AE"},
+        PasteRow{"two_lines_and_a_tab", 4, [](QLineEdit* e) { paste(e, "AB\nCD\tEF"); }, "AB",
+                 "A5 6C 20 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 04 01 00 01 00 01 00 01 "
+                 "41 00 42 00 DA 01 AE"},
+        PasteRow{"tab_and_delete_within_the_line", 7,
+                 [](QLineEdit* e) { paste(e, QString("A\tB") + QChar(0x7F) + QChar(0x85)); }, "AB",
+                 "A5 6C 20 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 07 01 00 01 00 01 00 01 "
+                 "41 00 42 00 DD 01 AE"},
+        // In the middle of a text: the first line goes in, the old text stays.
+        PasteRow{"in_the_middle", 5,
+                 [](QLineEdit* e) {
+                     e->setText("ABCD");
+                     e->setCursorPosition(2);
+                     paste(e, "12\r\n34\r\n");
+                 },
+                 "AB12CD",
+                 "A5 6C 28 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 05 01 00 01 00 01 00 01 "
+                 "41 00 42 00 31 00 32 00 43 00 44 00 CD 02 AE"},
+        PasteRow{"input_method_commit", 6,
+                 [](QLineEdit* e) {
+                     QInputMethodEvent commit;
+                     commit.setCommitString("X\nY");
+                     QApplication::sendEvent(e, &commit);
+                 },
+                 "X",
+                 "A5 6C 1E 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 06 01 00 01 00 01 00 01 "
+                 "58 00 AF 01 AE"},
+        PasteRow{"nul", 2, [](QLineEdit* e) { paste(e, QString("CA") + QChar(0) + "M"); }, "CAM",
+                 "A5 6C 22 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 02 01 00 01 00 01 00 01 "
+                 "43 00 41 00 4D 00 28 02 AE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A unit that already holds a line end (told so by an older program) shows its
+// first line, and Enter sends that line alone.
+TEST_F(MultiviewUmdPage, ATextTheUnitHoldsWithALineEndIsShownAndSentWithout) {
+    sim::MultiviewerDevice held;
+    held.umd_text[1] = u"CAM\r\n";
+    auto unit = open_page(held);
+    EXPECT_EQ(box(2)->text(), "CAM");
+
+    QTest::keyClick(box(2), Qt::Key_Return);
+
+    ASSERT_TRUE(log_reaches(2));
+    EXPECT_EQ(last_request(),
+              "A5 6C 22 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 02 01 00 01 00 "
+              "01 00 01 43 00 41 00 4D 00 28 02 AE");
+    EXPECT_EQ(unit->multiviewer()->umd_text[1], u"CAM");
+}
+
 // ---- Enter and Esc --------------------------------------------------------------
 
 TEST_F(MultiviewUmdPage, EnterOutsideTheBoxesSendsNothingAndChangesNoText) {

@@ -16,6 +16,7 @@
 #include "multiview/sub_page.h"
 #include "multiview/umd_ops.h"
 #include "protocol/multiview_record.h"
+#include "protocol/umd_label.h"
 
 namespace kv::ui {
 
@@ -36,6 +37,7 @@ public:
     }
 
     State validate(QString& input, int& pos) const override {
+        keep_one_line(input, pos);
         const qsizetype excess = input.size() - limit_;
         if (excess <= 0) {
             return Acceptable;
@@ -58,6 +60,33 @@ public:
     }
 
 private:
+    // A paste of several lines (a spreadsheet cell brings its line end) keeps
+    // its first line, and no control character stays: the box shows no such
+    // character, and the unit would store it, so what the box shows is all that
+    // is sent. The box held none before the edit (this runs on every change,
+    // the program's texts included), so the line break found first came with
+    // the text just inserted, which ends at the cursor.
+    static void keep_one_line(QString& input, int& pos) {
+        for (qsizetype i = 0; i < input.size() && i < pos; ++i) {
+            const char16_t c = input.at(i).unicode();
+            if (c == u'\r' || c == u'\n' || c == 0x85) {
+                input.remove(i, pos - i);
+                pos = static_cast<int>(i);
+                break;
+            }
+        }
+        for (qsizetype i = 0; i < input.size();) {
+            if (is_label_control(input.at(i).unicode())) {
+                input.remove(i, 1);
+                if (i < pos) {
+                    --pos;
+                }
+            } else {
+                ++i;
+            }
+        }
+    }
+
     qsizetype limit_ = CClass_16view_umd::kTypedLimit;
 };
 
