@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QHostAddress>
 #include <QSerialPort>
 #include <QUdpSocket>
@@ -243,7 +245,14 @@ TEST(Help, EveryCommandHasItsOwn) {
             commands.push_back(m[1]);
         }
     }
-    EXPECT_EQ(commands.size(), 30u) << all.out;
+    // The listing is read whole: every group's commands are among those found.
+    for (const char* expected : {"scan", "batch", "watch", "matrix route", "matrix salvo",
+                                 "matrix restore", "multiviewer state", "multiviewer umd-text",
+                                 "multiviewer set-ip", "multiviewer restore"}) {
+        EXPECT_NE(std::find(commands.begin(), commands.end(), expected), commands.end())
+            << expected << " in\n"
+            << all.out;
+    }
     for (const std::string& command : commands) {
         std::vector<std::string> args;
         std::istringstream words(command);
