@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the .deb, checks what it holds and declares, installs it on this
-# machine with apt-get, and starts the installed panel on a virtual display
-# until its window shows; then closes it with its own "x" button.
+# Builds the two .deb packages (korvelin-cli: the tool and the simulator;
+# korvelin-matrix-control: the panel), checks what they hold and declare
+# (tests/packaging/deb_check.sh), installs them on this machine with apt-get,
+# the tool's first and alone, and starts the installed panel on a virtual
+# display until its window shows; then closes it with its own "x" button.
 #
-#   bash scripts/check-package.sh [--keep]    # --keep leaves the package installed
+#   bash scripts/check-package.sh [--keep]    # --keep leaves the packages installed
 #
 # Needs root (or sudo) for apt-get.
 set -euo pipefail
@@ -27,7 +29,7 @@ cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   [ -n "$work" ] && rm -rf "$work"
   if [ $installed -eq 1 ] && [ $keep -eq 0 ]; then
-    "${sudo_cmd[@]}" apt-get remove -y -q korvelin-matrix-control >/dev/null || true
+    "${sudo_cmd[@]}" apt-get remove -y -q korvelin-matrix-control korvelin-cli >/dev/null || true
   fi
   return 0
 }
@@ -40,26 +42,17 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF 
 cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
-deb="$(ls "$build"/*.deb)"
-[ -f "$deb" ] || fail "cpack made no .deb"
-echo "package: $deb"
+cli_deb="$(ls "$build"/korvelin-cli_*.deb)"
+deb="$(ls "$build"/korvelin-matrix-control_*.deb)"
+if [ ! -f "$cli_deb" ] || [ ! -f "$deb" ]; then
+  fail "cpack made no korvelin-cli and korvelin-matrix-control packages"
+fi
+echo "packages: $cli_deb $deb"
 
-# What it holds.
-contents="$(dpkg-deb -c "$deb")"
-for path in ./usr/bin/korvelin-panel ./usr/bin/korvelin-cli ./usr/bin/korvelin-sim \
-            ./usr/share/applications/korvelin-panel.desktop \
-            ./usr/share/icons/hicolor/scalable/apps/korvelin-panel.svg; do
-  grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
-done
-echo "contents: the three programs, the desktop entry and the icon"
-
-# What it declares: Qt's runtime, its platform plugins and the CJK font.
-depends="$(dpkg-deb -f "$deb" Depends)"
-echo "depends: $depends"
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6serialport6 libqt6svg6 \
-               qt6-qpa-plugins fonts-noto-cjk libc6 libstdc++6; do
-  [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the package does not depend on $package"
-done
+# What they hold and declare, the manual pages and the completion.
+bash tests/packaging/deb_check.sh "$build" >"$build/deb_check.log" ||
+  { cat "$build/deb_check.log" >&2; fail "the packages are not as they should be"; }
+echo "contents and depends: as tests/packaging/deb_check.sh wants"
 
 # The desktop entry names the program and the icon the package installs.
 entry="$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/applications/korvelin-panel.desktop)"
@@ -69,14 +62,22 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate <(echo "$entry") || fail "the desktop entry does not validate"
 fi
 
-# Installed as an operator would install it.
+# Installed as an operator would install them: the tool alone first (it needs no
+# window system), then the panel.
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends \
+  "$(realpath "$cli_deb")" >/dev/null
+installed=1
+dpkg-query -W -f='${Status}\n' korvelin-cli | grep -q 'install ok installed' ||
+  fail "apt-get did not install korvelin-cli"
+/usr/bin/korvelin-cli --help >/dev/null || fail "the installed korvelin-cli does not run"
+/usr/bin/korvelin-sim --help >/dev/null || fail "the installed korvelin-sim does not run"
+man -w korvelin-cli >/dev/null 2>&1 || ! command -v man >/dev/null ||
+  fail "man does not find the installed korvelin-cli page"
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends \
   "$(realpath "$deb")" >/dev/null
 dpkg-query -W -f='${Status}\n' korvelin-matrix-control | grep -q 'install ok installed' ||
   fail "apt-get did not install the package"
-installed=1
-/usr/bin/korvelin-cli --help >/dev/null || fail "the installed korvelin-cli does not run"
-/usr/bin/korvelin-sim --help >/dev/null || fail "the installed korvelin-sim does not run"
+/usr/bin/korvelin-panel --help >/dev/null || fail "the installed korvelin-panel --help does not answer"
 
 # The installed panel shows its window on a display of its own.
 display=""
@@ -120,4 +121,4 @@ start_panel() {  # args...: starts the installed panel, waits for its window, cl
 
 start_panel
 start_panel --demo
-echo "check-package: the package installs and its panel starts and ends (plain and --demo)"
+echo "check-package: the packages install and the panel starts and ends (plain and --demo)"

@@ -6,12 +6,15 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev lld
   qt6-base-dev qt6-serialport-dev qt6-svg-dev
+  qt6-httpserver-dev
+  qt6-websockets-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth x11-utils xdotool imagemagick openbox
   iproute2 socat time libxcb-damage0-dev
   g++-mingw-w64-x86-64-posix mingw-w64 wine64 googletest
+  man-db lintian
 )
 
 missing=()

@@ -7,6 +7,8 @@
 #  - product: GCC compiles the product as the .deb is built, with the one test
 #    that must run without instrumentation: the window's memory over a thousand
 #    actions, which AddressSanitizer's quarantine would hide;
+#  - packages: CPack makes the two .deb packages of the product build and
+#    tests/packaging/deb_check.sh checks them;
 #  - windows: mingw-w64 cross-compiles the core and its Qt-free tests for Windows
 #    and runs them under wine64.
 # Ends with the time of each step. Any failing test or fuzz finding fails the
@@ -67,6 +69,22 @@ run_tests checked -j"$test_jobs"
 # build without AddressSanitizer.
 build product
 run_tests product
+
+# The two .deb packages made from the product build's programs, checked without
+# installing them: what each holds and declares (the tool's package without
+# Widgets or fonts), the manual pages and the bash completion.
+check_packages() {
+  local dir="$root/build-test-product" t0 result=passed
+  echo "=== packages ==="
+  t0=$(date +%s)
+  rm -f "$dir"/*.deb
+  if ! (cd "$dir" && cpack -G DEB >/dev/null) || ! bash tests/packaging/deb_check.sh "$dir"; then
+    status=1
+    result=FAILED
+  fi
+  report+=("$(printf '%-8s check %5s s  %s' packages "$(elapsed "$t0")" "$result")")
+}
+check_packages
 
 # The core on Windows: mingw-w64 builds it and its Qt-free tests as static .exe
 # files, ctest runs them under wine64 (the first start makes the wine prefix in
