@@ -6,11 +6,15 @@
 #    server takes it without a window system or fonts;
 #  - korvelin-matrix-control (component "panel"): the panel, its desktop entry,
 #    icon and manual page; it depends on korvelin-cli, so installing the panel
-#    brings the whole tool set as before.
+#    brings the whole tool set as before;
+#  - korvelin-gateway (component "gateway"): the headless service, its web
+#    panel's page, a commented sample configuration, its guide and a systemd
+#    unit that stays disabled until the operator enables it.
 include(GNUInstallDirs)
 
 set(KV_CLI_PACKAGE "korvelin-cli")
 set(KV_PANEL_PACKAGE "korvelin-matrix-control")
+set(KV_GATEWAY_PACKAGE "korvelin-gateway")
 set(KV_DOC_ROOT ${CMAKE_INSTALL_DATAROOTDIR}/doc)
 set(KV_PACKAGING_OUT ${PROJECT_BINARY_DIR}/packaging)
 
@@ -35,6 +39,19 @@ if(TARGET korvelin-panel)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT panel)
 endif()
 
+if(TARGET korvelin-gateway)
+  install(TARGETS korvelin-gateway RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT gateway)
+  # Where the program looks for its page: <prefix>/share/korvelin-gateway/web.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/web/
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/${KV_GATEWAY_PACKAGE}/web COMPONENT gateway)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/gateway/korvelin-gateway.json
+                ${PROJECT_SOURCE_DIR}/docs/gateway.md
+          DESTINATION ${KV_DOC_ROOT}/${KV_GATEWAY_PACKAGE} COMPONENT gateway)
+  # Debian 12 keeps units under /lib; nothing enables it.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/gateway/korvelin-gateway.service
+          DESTINATION /lib/systemd/system COMPONENT gateway)
+endif()
+
 # Manual pages and the changelog are installed compressed, as Debian keeps them
 # (gzip -9n: no name or time in the header, so a rebuild gives the same bytes).
 # They are made with the programs they describe, so a build of just those
@@ -46,6 +63,9 @@ if(TARGET korvelin-sim)
 endif()
 if(TARGET korvelin-panel)
   list(APPEND KV_MAN_PAGES korvelin-panel)
+endif()
+if(TARGET korvelin-gateway)
+  list(APPEND KV_MAN_PAGES korvelin-gateway)
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${KV_PACKAGING_OUT}/changelog COPYONLY)
 set(KV_PACKAGED_DOCS)
@@ -61,6 +81,8 @@ foreach(page IN LISTS KV_MAN_PAGES)
   set(component cli)
   if(page STREQUAL "korvelin-panel")
     set(component panel)
+  elseif(page STREQUAL "korvelin-gateway")
+    set(component gateway)
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/packaging/man/${page}.1.in ${KV_PACKAGING_OUT}/man/${page}.1
                  @ONLY)
@@ -76,20 +98,25 @@ foreach(page IN LISTS KV_MAN_PAGES)
 endforeach()
 if(KV_PACKAGED_DOCS)
   add_custom_target(kv_packaged_docs ALL DEPENDS ${KV_PACKAGED_DOCS})
-  foreach(program korvelin-cli korvelin-sim korvelin-panel)
+  foreach(program korvelin-cli korvelin-sim korvelin-panel korvelin-gateway)
     if(TARGET ${program})
       add_dependencies(${program} kv_packaged_docs)
     endif()
   endforeach()
 endif()
 
-foreach(package IN ITEMS ${KV_CLI_PACKAGE} ${KV_PANEL_PACKAGE})
+foreach(package IN ITEMS ${KV_CLI_PACKAGE} ${KV_PANEL_PACKAGE} ${KV_GATEWAY_PACKAGE})
   set(component cli)
   if(package STREQUAL KV_PANEL_PACKAGE)
     if(NOT TARGET korvelin-panel)
       continue()
     endif()
     set(component panel)
+  elseif(package STREQUAL KV_GATEWAY_PACKAGE)
+    if(NOT TARGET korvelin-gateway)
+      continue()
+    endif()
+    set(component gateway)
   endif()
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${KV_CHANGELOG}
           DESTINATION ${KV_DOC_ROOT}/${package} COMPONENT ${component})
@@ -115,6 +142,9 @@ set(CPACK_COMPONENTS_ALL cli)
 if(TARGET korvelin-panel)
   list(APPEND CPACK_COMPONENTS_ALL panel)
 endif()
+if(TARGET korvelin-gateway)
+  list(APPEND CPACK_COMPONENTS_ALL gateway)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SOURCE ${KV_PANEL_PACKAGE})
 set(CPACK_DEBIAN_PACKAGE_SECTION "video")
@@ -139,6 +169,15 @@ The panel finds the devices on the LAN or a serial port, routes the 8 x 8\n\
 matrix switcher and sets up the multiviewer: layout, window sources, UMD\n\
 labels and colours, resolution, audio, borders, lock and IP settings.\n\
 The command-line tool and the simulator come with korvelin-cli.")
+set(CPACK_DEBIAN_GATEWAY_PACKAGE_NAME ${KV_GATEWAY_PACKAGE})
+set(CPACK_DEBIAN_GATEWAY_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_GATEWAY_PACKAGE_SECTION "net")
+set(CPACK_DEBIAN_GATEWAY_DESCRIPTION
+    "Router protocol, TSL UMD labels and a web panel for KORVELIN devices\n\
+korvelin-gateway holds sessions to KORVELIN matrix switchers and multiviewers\n\
+and serves the protocols a facility's controllers speak: the plain-text router\n\
+protocol on TCP, TSL UMD 5.0 and 3.1 labels, and a web panel for browsers.\n\
+It listens on loopback only until its configuration names other addresses.")
 
 # dpkg-shlibdeps finds, per package, the libraries its programs link, with
 # their versions; named here are what it cannot see: Qt's platform plugins
@@ -147,14 +186,20 @@ The command-line tool and the simulator come with korvelin-cli.")
 find_program(KV_DPKG_SHLIBDEPS dpkg-shlibdeps)
 set(KV_CLI_DEPENDS)
 set(KV_PANEL_DEPENDS)
+set(KV_GATEWAY_DEPENDS)
 if(KV_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   list(APPEND KV_CLI_DEPENDS libqt6core6 libqt6network6 libqt6serialport6)
   list(APPEND KV_PANEL_DEPENDS libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6
        libqt6serialport6 libqt6svg6)
+  list(APPEND KV_GATEWAY_DEPENDS libqt6core6 libqt6network6 libqt6serialport6 libqt6httpserver6
+       libqt6websockets6)
 endif()
 list(APPEND KV_PANEL_DEPENDS qt6-qpa-plugins fonts-noto-cjk "${KV_CLI_PACKAGE} (= ${PROJECT_VERSION})")
 list(JOIN KV_CLI_DEPENDS ", " CPACK_DEBIAN_CLI_PACKAGE_DEPENDS)
 list(JOIN KV_PANEL_DEPENDS ", " CPACK_DEBIAN_PANEL_PACKAGE_DEPENDS)
+if(KV_GATEWAY_DEPENDS)
+  list(JOIN KV_GATEWAY_DEPENDS ", " CPACK_DEBIAN_GATEWAY_PACKAGE_DEPENDS)
+endif()
 include(CPack)

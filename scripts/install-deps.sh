@@ -15,7 +15,14 @@ packages=(
   iproute2 socat time libxcb-damage0-dev
   g++-mingw-w64-x86-64-posix mingw-w64 wine64 googletest
   man-db lintian
+  chromium chromium-driver python3-selenium
 )
+
+# Node and npm run the independent TSL client library the gateway's tests send
+# with. Some images bring a newer Node of their own, with npm inside it: Debian's
+# packages are added only where the commands are missing.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "sim/multiviewer_device.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "protocol/commands.h"
@@ -208,6 +209,18 @@ Handled handle_request(MultiviewerDevice& device, const Request& request, Link l
         return Handled{build_all_data_reply(device, link), {}};
     }
     return apply_set_command(device, f);
+}
+
+MultiviewerDevice studio_multiviewer() {
+    MultiviewerDevice m;
+    const char* labels[] = {"CAM 1", "CAM 2", "CAM 3", "CAM 4",   "PGM",   "PVW",
+                            "VT 1",  "VT 2",  "GFX",   "REMOTE",  "SAT 1", "SAT 2",
+                            "CLOCK", "AUX 1", "AUX 2", "MULTI 16"};
+    for (std::size_t k = 0; k < m.umd_text.size(); ++k) {
+        const std::string text = labels[k];
+        m.umd_text[k] = std::u16string(text.begin(), text.end());
+    }
+    return m;
 }
 
 }  // namespace kv::sim

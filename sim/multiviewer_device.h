@@ -73,6 +73,10 @@ struct MultiviewerDevice {
 
 Bytes build_all_data_reply(const MultiviewerDevice& device, Link link);
 
+// A multiviewer labelled as a small studio would have it (CAM 1 .. MULTI 16),
+// for the programs' demos.
+MultiviewerDevice studio_multiviewer();
+
 // What the unit does on "restore defaults": the settings the panel's Set Default
 // assumes afterwards (16 windows, 1080p60, resolution text off, UMD on, meter on,
 // audio channel 1) and borders on. Texts, sources, colours, lock and IP stay.

@@ -1,5 +1,6 @@
 #include "gateway/gateway_config.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -203,6 +204,105 @@ TslConfig read_tsl(const json& v, const std::vector<DeviceConfig>& multiviewers)
     return t;
 }
 
+std::vector<std::uint32_t> addresses(const json& object, const std::string& key,
+                                     const std::string& path) {
+    std::vector<std::uint32_t> out;
+    const json& list = array_of(object, key, path);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string here = at(path, key) + "[" + std::to_string(i) + "]";
+        if (!list[i].is_string()) {
+            throw Bad{here + ": an IPv4 address"};
+        }
+        out.push_back(address(list[i].get<std::string>(), here));
+    }
+    if (out.empty()) {
+        throw Bad{at(path, key) + ": at least one address (127.0.0.1 for this host only)"};
+    }
+    return out;
+}
+
+bool is_base64(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '/' || c == '=';
+    });
+}
+
+// Only the shape: the gateway itself checks a password against it.
+bool is_password_hash(const std::string& hash) {
+    const std::string prefix = "pbkdf2-sha256$";
+    if (hash.rfind(prefix, 0) != 0) {
+        return false;
+    }
+    std::vector<std::string> parts;
+    std::size_t start = prefix.size();
+    for (std::size_t end; (end = hash.find('$', start)) != std::string::npos; start = end + 1) {
+        parts.push_back(hash.substr(start, end - start));
+    }
+    parts.push_back(hash.substr(start));
+    if (parts.size() != 3 || parts[0].empty() || parts[0].size() > 8 ||
+        parts[0].find_first_not_of("0123456789") != std::string::npos ||
+        std::stol(parts[0]) < 1000) {
+        return false;
+    }
+    return is_base64(parts[1]) && is_base64(parts[2]);
+}
+
+bool is_host_name(const std::string& name) {
+    if (name.empty() || name.size() > 253 || name.front() == '.' || name.front() == '-') {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '-';
+    });
+}
+
+bool is_loopback(std::uint32_t address) {
+    return (address >> 24) == 127;
+}
+
+WebConfig read_web(const json& v) {
+    const std::string path = "web";
+    expect_object(v, path);
+    expect_keys(
+        v, path,
+        {"enabled", "listen", "port", "password_hash", "no_password", "host_names", "page_dir"});
+    WebConfig w;
+    w.enabled = flag(v, path, "enabled", false);
+    if (member(v, "listen")) {
+        w.listen = addresses(v, "listen", path);
+    }
+    w.port = static_cast<int>(integer(v, path, "port", 1, 65535, 8080));
+    w.password_hash = text(v, path, "password_hash", "");
+    if (!w.password_hash.empty() && !is_password_hash(w.password_hash)) {
+        throw Bad{at(path, "password_hash") +
+                  ": not a password hash (make one with korvelin-gateway --hash-password)"};
+    }
+    w.no_password = flag(v, path, "no_password", false);
+    if (w.no_password && !w.password_hash.empty()) {
+        throw Bad{at(path, "no_password") + ": true, and a password_hash too: one of them"};
+    }
+    const json& names = array_of(v, "host_names", path);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string here = path + ".host_names[" + std::to_string(i) + "]";
+        if (!names[i].is_string() || !is_host_name(names[i].get<std::string>())) {
+            throw Bad{here + ": a host name or address, without a port (\"panel.studio.lan\")"};
+        }
+        w.host_names.push_back(names[i].get<std::string>());
+    }
+    w.page_dir = text(v, path, "page_dir", "");
+    const bool beyond_host = !std::all_of(w.listen.begin(), w.listen.end(), is_loopback);
+    if (w.enabled && beyond_host && w.password_hash.empty() && !w.no_password) {
+        throw Bad{at(path, "listen") +
+                  ": an address beyond this host needs a password_hash (or \"no_password\": true)"};
+    }
+    return w;
+}
+
 ClientNetwork client_network(const std::string& value, const std::string& path) {
     const auto slash = value.find('/');
     ClientNetwork n;
@@ -223,7 +323,7 @@ GatewayConfig read(const json& root) {
     expect_keys(
         root, "",
         {"switchers", "multiviewers", "listen", "clients", "local_port", "device_port", "broadcast",
-         "max_clients", "max_line_bytes", "max_block_lines", "state_file", "tsl"});
+         "max_clients", "max_line_bytes", "max_block_lines", "state_file", "tsl", "web"});
     GatewayConfig c;
     const json& switchers = array_of(root, "switchers", "");
     for (std::size_t i = 0; i < switchers.size(); ++i) {
@@ -294,6 +394,9 @@ GatewayConfig read(const json& root) {
     c.state_file = text(root, "", "state_file", "");
     if (const json* tsl = member(root, "tsl")) {
         c.tsl = read_tsl(*tsl, c.multiviewers);
+    }
+    if (const json* web = member(root, "web")) {
+        c.web = read_web(*web);
     }
     std::set<int> ports;
     for (const auto& s : c.switchers) {

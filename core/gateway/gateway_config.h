@@ -37,6 +37,21 @@ struct TslConfig {
     LabelMap map;
 };
 
+// The web panel: off unless enabled. A password is needed as soon as it
+// listens beyond this host, unless the configuration waives it in so many words.
+struct WebConfig {
+    bool enabled = false;
+    std::vector<std::uint32_t> listen{0x7F000001};  // 127.0.0.1
+    int port = 8080;
+    // "pbkdf2-sha256$ITERATIONS$SALT_BASE64$HASH_BASE64"; empty: no password.
+    std::string password_hash;
+    bool no_password = false;
+    // The names the page may be reached under (the Host and Origin checks);
+    // the listen addresses are allowed always.
+    std::vector<std::string> host_names;
+    std::string page_dir;  // empty: the installed page
+};
+
 // Who may connect: a network and its prefix length.
 struct ClientNetwork {
     std::uint32_t address = 0;
@@ -57,6 +72,7 @@ struct GatewayConfig {
     std::size_t max_block_lines = 256;
     std::string state_file;  // empty: labels are not kept across restarts
     TslConfig tsl;
+    WebConfig web;
 };
 
 // The configuration from its JSON text (comments allowed), or what is wrong

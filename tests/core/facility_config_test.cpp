@@ -82,6 +82,36 @@ TEST(GatewayConfig, ClientNetworksTakeAPrefix) {
     EXPECT_TRUE(c.clients[2].contains(0x01020304u));
 }
 
+TEST(GatewayConfig, TheWebPanelIsOffUnlessEnabledAndListensOnThisHostByDefault) {
+    const GatewayConfig none = good("{}");
+    EXPECT_FALSE(none.web.enabled);
+    const GatewayConfig c = good(R"({"web": {"enabled": true}})");
+    EXPECT_TRUE(c.web.enabled);
+    EXPECT_EQ(c.web.listen, std::vector<std::uint32_t>{0x7F000001u});
+    EXPECT_EQ(c.web.port, 8080);
+    EXPECT_TRUE(c.web.password_hash.empty());
+    EXPECT_FALSE(c.web.no_password);
+    EXPECT_TRUE(c.web.host_names.empty());
+    EXPECT_TRUE(c.web.page_dir.empty());
+}
+
+TEST(GatewayConfig, TheWebPanelBeyondThisHostTakesAPasswordOrItsExplicitWaiver) {
+    const GatewayConfig hashed = good(R"({"web": {"enabled": true, "listen": ["0.0.0.0"],
+        "port": 8443, "password_hash": "pbkdf2-sha256$100000$c2FsdA==$aGFzaA==",
+        "host_names": ["panel.studio.lan", "10.1.2.3"], "page_dir": "/srv/page"}})");
+    EXPECT_EQ(hashed.web.listen, std::vector<std::uint32_t>{0u});
+    EXPECT_EQ(hashed.web.port, 8443);
+    EXPECT_EQ(hashed.web.password_hash, "pbkdf2-sha256$100000$c2FsdA==$aGFzaA==");
+    EXPECT_EQ(hashed.web.host_names, (std::vector<std::string>{"panel.studio.lan", "10.1.2.3"}));
+    EXPECT_EQ(hashed.web.page_dir, "/srv/page");
+    const GatewayConfig waived =
+        good(R"({"web": {"enabled": true, "listen": ["192.168.1.5"], "no_password": true}})");
+    EXPECT_TRUE(waived.web.no_password);
+    EXPECT_EQ(waived.web.listen, std::vector<std::uint32_t>{0xC0A80105u});
+    // Off, it listens nowhere, so nothing is exposed yet.
+    good(R"({"web": {"listen": ["192.168.1.5"]}})");
+}
+
 struct BadCase {
     const char* json;
     const char* message;  // the start of what is said
@@ -123,7 +153,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{
             R"({"multiviewers": [{"name": "m", "ip": "1.2.3.4"}], "tsl": {"text_tally": {"red": {"text": "Pink", "back": "Red"}}}})",
             "tsl.text_tally.red.text: a colour"},
-        BadCase{R"({"verified_takes": true})", "verified_takes: not a setting"}));
+        BadCase{R"({"verified_takes": true})", "verified_takes: not a setting"},
+        BadCase{R"({"web": {"enabled": true, "listen": ["0.0.0.0"]}})",
+                "web.listen: an address beyond this host needs a password_hash"},
+        BadCase{R"({"web": {"enabled": true, "listen": ["127.0.0.1", "10.0.0.2"]}})",
+                "web.listen: an address beyond this host needs a password_hash"},
+        BadCase{R"({"web": {"listen": []}})", "web.listen: at least one address"},
+        BadCase{R"({"web": {"listen": ["localhost"]}})", "web.listen[0]: not an IPv4"},
+        BadCase{R"({"web": {"port": 0}})", "web.port: a whole number 1..65535"},
+        BadCase{R"({"web": {"enabled": "yes"}})", "web.enabled: true or false"},
+        BadCase{R"({"web": {"password_hash": "secret"}})", "web.password_hash: not a password"},
+        BadCase{R"({"web": {"password_hash": "pbkdf2-sha256$10$c2FsdA==$aGFzaA=="}})",
+                "web.password_hash: not a password"},
+        BadCase{R"({"web": {"password_hash": "pbkdf2-sha256$100000$$aGFzaA=="}})",
+                "web.password_hash: not a password"},
+        BadCase{
+            R"({"web": {"no_password": true, "password_hash": "pbkdf2-sha256$100000$c2FsdA==$aGFzaA=="}})",
+            "web.no_password: true, and a password_hash too"},
+        BadCase{R"({"web": {"host_names": ["panel.lan:8080"]}})", "web.host_names[0]: a host name"},
+        BadCase{R"({"web": {"host_names": [7]}})", "web.host_names[0]: a host name"},
+        BadCase{R"({"web": {"pages": "/srv"}})", "web.pages: not a setting"}));
 
 }  // namespace
 }  // namespace kv::gateway

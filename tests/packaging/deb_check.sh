@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the two .deb packages CPack made in a build folder, without installing
+# Checks the .deb packages CPack made in a build folder, without installing
 # them: what each holds and declares, that the cli package needs no window system
 # or fonts, that the manual pages render without warnings and name every command
 # the tool lists, that the bash completion parses and completes with the
@@ -20,6 +20,7 @@ ok() { echo "ok   $*"; }
 shopt -s nullglob
 cli_debs=("$build"/korvelin-cli_*.deb)
 panel_debs=("$build"/korvelin-matrix-control_*.deb)
+gateway_debs=("$build"/korvelin-gateway_*.deb)
 shopt -u nullglob
 if [ ${#cli_debs[@]} -ne 1 ]; then
   echo "FAIL want one korvelin-cli_*.deb in $build, found ${#cli_debs[@]}"
@@ -28,6 +29,8 @@ fi
 cli_deb="${cli_debs[0]}"
 panel_deb=""
 [ ${#panel_debs[@]} -eq 1 ] && panel_deb="${panel_debs[0]}"
+gateway_deb=""
+[ ${#gateway_debs[@]} -eq 1 ] && gateway_deb="${gateway_debs[0]}"
 
 # has_depends <deb> <package>: the Depends field names the package (any version).
 has_depends() {
@@ -95,10 +98,47 @@ if [ -n "$panel_deb" ]; then
   done
 fi
 
+# --- the gateway's package, when this build has the gateway: the service, its
+# page, guide, sample and a unit nothing enables; no window system.
+if [ -n "$gateway_deb" ]; then
+  gateway_contents="$(dpkg-deb -c "$gateway_deb" | awk '{print $6}')"
+  for path in ./usr/bin/korvelin-gateway ./usr/share/man/man1/korvelin-gateway.1.gz \
+              ./usr/share/korvelin-gateway/web/index.html ./usr/share/korvelin-gateway/web/app.js \
+              ./usr/share/korvelin-gateway/web/style.css \
+              ./usr/share/doc/korvelin-gateway/korvelin-gateway.json \
+              ./usr/share/doc/korvelin-gateway/gateway.md \
+              ./usr/share/doc/korvelin-gateway/copyright ./usr/share/doc/korvelin-gateway/changelog.gz \
+              ./lib/systemd/system/korvelin-gateway.service; do
+    if grep -qxF "$path" <<<"$gateway_contents"; then
+      ok "korvelin-gateway holds $path"
+    else
+      fail "korvelin-gateway lacks $path"
+    fi
+  done
+  if grep -q '/etc/systemd/system/.*wants' <<<"$gateway_contents" ||
+     [ -n "$(dpkg-deb --ctrl-tarfile "$gateway_deb" | tar -t 2>/dev/null | grep -E 'postinst')" ]; then
+    fail "korvelin-gateway enables its unit"
+  else
+    ok "korvelin-gateway's unit stays disabled"
+  fi
+  for package in libqt6httpserver6 libqt6websockets6; do
+    has_depends "$gateway_deb" "$package" || fail "korvelin-gateway does not depend on $package"
+  done
+  for package in libqt6widgets6 libqt6gui6 qt6-qpa-plugins 'fonts-[a-z0-9-]+'; do
+    if has_depends "$gateway_deb" "$package"; then
+      fail "korvelin-gateway depends on ${BASH_REMATCH[1]}"
+    fi
+  done
+  both="$(comm -12 <(grep -v '/$' <<<"$cli_contents" | sort) \
+                   <(grep -v '/$' <<<"$gateway_contents" | sort))"
+  [ -z "$both" ] || fail "files in korvelin-cli and korvelin-gateway: $both"
+fi
+
 # --- the files themselves.
 mkdir -p "$work/root"
 dpkg-deb -x "$cli_deb" "$work/root"
 [ -n "$panel_deb" ] && dpkg-deb -x "$panel_deb" "$work/root"
+[ -n "$gateway_deb" ] && dpkg-deb -x "$gateway_deb" "$work/root"
 root="$work/root"
 
 # Compressed as Debian keeps them: gzip -9n (no name, no time, best compression).
@@ -246,7 +286,7 @@ complete_case 9600 115200 -- "$tool" matrix routes --baud ""
 
 # Debian's own checker, where it is installed (about 2 s): no error or warning.
 if command -v lintian >/dev/null; then
-  if lintian --fail-on error,warning "$cli_deb" ${panel_deb:+"$panel_deb"} >"$work/lintian.txt" 2>&1
+  if lintian --fail-on error,warning "$cli_deb" ${panel_deb:+"$panel_deb"} ${gateway_deb:+"$gateway_deb"} >"$work/lintian.txt" 2>&1
   then
     ok "lintian finds no error or warning"
   else

@@ -18,16 +18,9 @@ namespace {
 constexpr int kMultiviewerSlot = DemoDevices::kSwitchers;
 
 sim::MultiviewerDevice demo_multiviewer() {
-    sim::MultiviewerDevice m;
+    sim::MultiviewerDevice m = sim::studio_multiviewer();
     // A layout with room for the labels, so the preview shows what the pages set.
     m.window_count = 9;
-    const char* labels[] = {"CAM 1", "CAM 2", "CAM 3", "CAM 4",   "PGM",   "PVW",
-                            "VT 1",  "VT 2",  "GFX",   "REMOTE",  "SAT 1", "SAT 2",
-                            "CLOCK", "AUX 1", "AUX 2", "MULTI 16"};
-    for (std::size_t k = 0; k < m.umd_text.size(); ++k) {
-        const std::string text = labels[k];
-        m.umd_text[k] = std::u16string(text.begin(), text.end());
-    }
     return m;
 }
 
