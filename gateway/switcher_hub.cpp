@@ -1,8 +1,11 @@
 #include "switcher_hub.h"
 
+#include <fstream>
 #include <vector>
 
+#include "gateway/panel_names.h"
 #include "gateway_log.h"
+#include "support/bounded_read.h"
 
 namespace kv::gateway {
 namespace {
@@ -15,8 +18,40 @@ std::vector<std::string> numbered(const char* word, std::size_t count) {
     return labels;
 }
 
-RouterDesk make_desk(const SwitcherConfig& switcher, const LabelStore& store) {
+// The panel's names for the inputs, taken once: only while the gateway keeps
+// no labels of its own for the switcher; from then on they are its own.
+std::optional<std::vector<std::string>> panel_names_once(const SwitcherConfig& switcher,
+                                                         const LabelStore& store) {
+    if (switcher.panel_names_file.empty() || store.labels_of(switcher.device.name)) {
+        return std::nullopt;
+    }
+    const std::string& path = switcher.panel_names_file;
+    std::ifstream in(path, std::ios::binary);
+    // The panel's file is a few kilobytes; the backup files' bound serves it too.
+    const BoundedRead read =
+        in ? read_at_most(in, kMaxBackupFileBytes) : BoundedRead{{}, false, true};
+    const auto names = !read.failed && !read.too_large
+                           ? panel_input_names(read.text, switcher.panel_names_key)
+                           : std::nullopt;
+    if (!names) {
+        log_line("switcher " + switcher.device.name + ": no input names under \"" +
+                 switcher.panel_names_key + "\" in " + path + " (the defaults stay)");
+        return std::nullopt;
+    }
+    log_line("switcher " + switcher.device.name + ": input names taken from the panel's " + path);
+    return names;
+}
+
+RouterDesk make_desk(const SwitcherConfig& switcher, LabelStore& store) {
     SwitcherLabels labels{numbered("Input", kMatrixPorts), numbered("Output", kMatrixPorts)};
+    if (auto names = panel_names_once(switcher, store)) {
+        for (std::size_t i = 0; i < kMatrixPorts; ++i) {
+            if (!(*names)[i].empty()) {
+                labels.inputs[i] = (*names)[i];
+            }
+        }
+        store.set(switcher.device.name, labels);
+    }
     if (auto kept = store.labels_of(switcher.device.name)) {
         // A file with fewer labels keeps the defaults for the rest.
         for (std::size_t i = 0; i < kMatrixPorts; ++i) {

@@ -329,9 +329,9 @@ GatewayConfig read(const json& root) {
     for (std::size_t i = 0; i < switchers.size(); ++i) {
         const std::string here = "switchers[" + std::to_string(i) + "]";
         SwitcherConfig s;
-        s.device =
-            read_device(switchers[i], here, device_type::kMatrix82,
-                        {"router_port", "model_name", "verified_takes", "read_back_interval_ms"});
+        s.device = read_device(switchers[i], here, device_type::kMatrix82,
+                               {"router_port", "model_name", "verified_takes",
+                                "read_back_interval_ms", "input_labels_from_panel"});
         s.router_port = static_cast<int>(
             integer(switchers[i], here, "router_port", 1, 65535, 9990 + static_cast<long long>(i)));
         s.model_name = text(switchers[i], here, "model_name", s.model_name);
@@ -340,6 +340,21 @@ GatewayConfig read(const json& root) {
             integer(switchers[i], here, "read_back_interval_ms", 0, 3'600'000, 5000));
         if (s.read_back_interval_ms != 0 && s.read_back_interval_ms < 500) {
             throw Bad{at(here, "read_back_interval_ms") + ": 0 (never) or at least 500"};
+        }
+        if (const json* panel = member(switchers[i], "input_labels_from_panel")) {
+            const std::string where = at(here, "input_labels_from_panel");
+            expect_object(*panel, where);
+            expect_keys(*panel, where, {"file", "key"});
+            s.panel_names_file = text(*panel, where, "file", "");
+            if (s.panel_names_file.empty()) {
+                throw Bad{at(where, "file") + ": the panel's input-names.json"};
+            }
+            const std::string by_address =
+                s.device.address != 0 ? "address:" + format_ipv4(s.device.address) : "";
+            s.panel_names_key = text(*panel, where, "key", by_address);
+            if (s.panel_names_key.empty()) {
+                throw Bad{at(where, "key") + ": the key the panel keeps this switcher under"};
+            }
         }
         c.switchers.push_back(s);
     }

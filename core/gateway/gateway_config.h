@@ -28,6 +28,11 @@ struct SwitcherConfig {
     std::string model_name = "KORVELIN Matrix 8x8";
     bool verified_takes = false;
     int read_back_interval_ms = 5000;  // 0: never
+    // The panel's input names to start from, once: its input-names.json and the
+    // key the panel keeps this switcher under ("address:192.168.1.50", or
+    // "name:STUDIO number:1"). Empty: none.
+    std::string panel_names_file;
+    std::string panel_names_key;
 };
 
 struct TslConfig {

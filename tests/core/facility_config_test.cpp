@@ -176,3 +176,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace kv::gateway
+
+#include "gateway/panel_names.h"
+
+namespace kv::gateway {
+namespace {
+
+TEST(GatewayConfig, PanelNamesAreKeyedByTheSwitchersAddressUnlessNamed) {
+    GatewayConfig c = good(R"({"switchers": [
+        {"name": "a", "ip": "10.0.0.5", "input_labels_from_panel": {"file": "/x/input-names.json"}},
+        {"name": "b", "serial": "/dev/ttyUSB0",
+         "input_labels_from_panel": {"file": "/x/n.json", "key": "name:B number:1"}}]})");
+    ASSERT_EQ(c.switchers.size(), 2u);
+    EXPECT_EQ(c.switchers[0].panel_names_file, "/x/input-names.json");
+    EXPECT_EQ(c.switchers[0].panel_names_key, "address:10.0.0.5");
+    EXPECT_EQ(c.switchers[1].panel_names_key, "name:B number:1");
+    auto serial_without_key = read_gateway_config(R"({"switchers": [{"name": "b",
+        "serial": "/dev/ttyUSB0", "input_labels_from_panel": {"file": "/x/n.json"}}]})");
+    ASSERT_TRUE(std::holds_alternative<std::string>(serial_without_key));
+    EXPECT_EQ(std::get<std::string>(serial_without_key)
+                  .rfind("switchers[0].input_labels_from_panel.key", 0),
+              0u);
+}
+
+TEST(PanelNames, TheSwitchersNamesOneAnInputAndNothingThatCouldNotBeALabel) {
+    const char* file = R"({"switchers": {
+        "address:10.0.0.5": ["CAM 1", "", "演播室", "TAB\there", 7, "CAM 6"],
+        "name:B number:1": ["B1"]}})";
+    EXPECT_EQ(panel_input_names(file, "address:10.0.0.5"),
+              (std::vector<std::string>{"CAM 1", "", "演播室", "", "", "CAM 6", "", ""}));
+    EXPECT_EQ(panel_input_names(file, "name:B number:1"),
+              (std::vector<std::string>{"B1", "", "", "", "", "", "", ""}));
+    EXPECT_FALSE(panel_input_names(file, "address:10.0.0.6"));
+    EXPECT_FALSE(panel_input_names("not json", "address:10.0.0.5"));
+    EXPECT_FALSE(panel_input_names(R"({"switchers": []})", "address:10.0.0.5"));
+}
+
+}  // namespace
+}  // namespace kv::gateway

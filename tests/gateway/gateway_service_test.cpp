@@ -174,6 +174,42 @@ TEST(GatewayService, LabelsSurviveARestartAndSignalsEndItCleanly) {
 namespace kv::gateway_test {
 namespace {
 
+// The panel's input names are the starting labels, taken once: after a
+// client changed one, the gateway's own are kept even when the panel's change.
+TEST(GatewayService, ThePanelsInputNamesAreTakenOnceAndThenItsOwnAreKept) {
+    TempFile state("panel-state.json");
+    std::remove(state.path.c_str());
+    TempFile panel("input-names.json",
+                   R"({"switchers": {"address:127.0.0.1": ["CAM 1", "", "演播室 3"]}})");
+    const std::string switcher = R"("input_labels_from_panel": {"file": ")" + panel.path + "\"}";
+    const std::string top = "\"state_file\": \"" + state.path + "\"";
+    RouterRig rig(switcher, top);
+    ASSERT_TRUE(rig.ready) << rig.gateway->log();
+    EXPECT_NE(rig.gateway->log().find("input names taken from the panel's"), std::string::npos)
+        << rig.gateway->log();
+    {
+        auto a = rig.ready_client();
+        const auto p = a->paragraphs();
+        ASSERT_GE(p.size(), 3u) << a->text;
+        EXPECT_EQ(p[2],
+                  "INPUT LABELS:\n0 CAM 1\n1 Input 2\n2 演播室 3\n3 Input 4\n4 Input 5\n"
+                  "5 Input 6\n6 Input 7\n7 Input 8");
+        ASSERT_TRUE(a->send("INPUT LABELS:\n0 GALLERY\n\n"));
+        EXPECT_EQ(a->next(), "ACK");
+    }
+    EXPECT_EQ(rig.gateway->stop(SIGTERM), 0);
+
+    std::ofstream(panel.path) << R"({"switchers": {"address:127.0.0.1": ["PANEL NEW"]}})";
+    Gateway again(rig.config(switcher, top));
+    ASSERT_TRUE(again.wait_log("routes read back")) << again.log();
+    EXPECT_EQ(again.log().find("taken from the panel"), std::string::npos) << again.log();
+    auto c = rig.ready_client();
+    const auto p = c->paragraphs();
+    ASSERT_GE(p.size(), 3u) << c->text;
+    EXPECT_EQ(p[2].rfind("INPUT LABELS:\n0 GALLERY\n1 Input 2\n2 演播室 3\n", 0), 0u) << p[2];
+    EXPECT_EQ(again.stop(), 0);
+}
+
 // --demo: simulated devices in the process, the front ends on their fixed
 // loopback ports. Skipped where another program holds one of those ports.
 TEST(GatewayService, TheDemoServesItsSimulatedSwitcherAndMultiviewer) {
