@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QUdpSocket>
+#include <algorithm>
 
 #include "gateway_rig.h"
 #include "protocol/commands.h"
@@ -123,6 +124,39 @@ TEST(GatewayTsl, PacketsBecomeExactlyTheUmdTextFrames) {
     const FrameHeader header{device_type::kMultiviewer, 1, link_flag::kNetwork};
     expected.push_back(test::to_hex(build_umd_back_color_frame(header, 1, 2)));
     EXPECT_EQ(rig.commands(5), expected);
+}
+
+// Several display messages in one packet are one command each, in order; index
+// 0xFFFF is every window.
+TEST(GatewayTsl, SeveralMessagesInAPacketAndTheIndexForEveryWindow) {
+    TslRig rig;
+    ASSERT_TRUE(rig.ready) << rig.gateway->log();
+    tsl::V5Packet packet;
+    packet.screen = 0;
+    for (std::uint16_t index : {std::uint16_t{4}, std::uint16_t{5}}) {
+        tsl::DisplayMessage message;
+        message.index = index;
+        message.text = index == 4 ? u"GW FIVE" : u"GW SIX";
+        packet.messages.push_back(message);
+    }
+    rig.send_udp(rig.v5_udp, tsl::build_v5(packet, /*utf16=*/true));
+    std::vector<std::string> expected{umd_frame(5, u"GW FIVE"), umd_frame(6, u"GW SIX")};
+    EXPECT_EQ(rig.commands(2), expected);
+
+    rig.send_udp(rig.v5_udp, v5(tsl::kAll, tsl::kAll, u"GW ALL"));
+    std::vector<std::string> every_window;
+    for (std::uint8_t window = 1; window <= 16; ++window) {
+        every_window.push_back(umd_frame(window, u"GW ALL"));
+    }
+    // One frame per window; windows take turns from the one after the last
+    // sent, so the order starts at window 7.
+    std::vector<std::string> sent = rig.commands(18);
+    ASSERT_EQ(sent.size(), 18u);
+    EXPECT_EQ(sent[2], umd_frame(7, u"GW ALL"));
+    std::vector<std::string> all(sent.begin() + 2, sent.end());
+    std::sort(all.begin(), all.end());
+    std::sort(every_window.begin(), every_window.end());
+    EXPECT_EQ(all, every_window);
 }
 
 TEST(GatewayTsl, BadPacketsSendNothingAndAreCountedByKind) {
