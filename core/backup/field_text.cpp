@@ -1,8 +1,10 @@
 #include "backup/field_text.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "protocol/multiview_record.h"
+#include "protocol/umd_label.h"
 #include "support/utf8.h"
 
 namespace kv::backup {
@@ -117,7 +119,21 @@ const char* on_off_text(int value) {
 }
 
 std::string quoted(std::u16string_view text) {
-    return "\"" + utf16_to_utf8(text) + "\"";
+    // A control character a unit already holds is written as \uXXXX: a line end
+    // or a tab inside a label would break the one-item-per-line output.
+    std::string out = "\"";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        const char32_t code_point = next_code_point(text, at);
+        if (is_label_control(code_point)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(code_point));
+            out += escaped;
+        } else {
+            out += utf16_to_utf8(text.substr(start, at - start));
+        }
+    }
+    return out + "\"";
 }
 
 }  // namespace kv::backup

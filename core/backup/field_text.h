@@ -31,7 +31,7 @@ std::string layout_window_counts();  // "1, 4, 6, 8, 9, 10, 16"
 
 const char* on_off_text(int value);  // "off" for 0, "on" otherwise
 
-// A text as a quoted string, UTF-8.
+// A text as a quoted string, UTF-8, with control characters as \uXXXX.
 std::string quoted(std::u16string_view text);
 
 }  // namespace kv::backup

@@ -28,6 +28,9 @@ TEST(FieldText, NamesAndNumbers) {
     EXPECT_EQ(layout_windows(6), 16);
     EXPECT_EQ(layout_windows(7), 0);
     EXPECT_EQ(quoted(u"摄像机"), "\"摄像机\"");
+    // What a unit may already hold stays on one line.
+    EXPECT_EQ(quoted(u"CAM\r\n7\tX\x7F\x85"), "\"CAM\\u000D\\u000A7\\u0009X\\u007F\\u0085\"");
+    EXPECT_EQ(quoted(u"\U0001F3A5 say \"hi\""), "\"\U0001F3A5 say \"hi\"\"");
 }
 
 }  // namespace
