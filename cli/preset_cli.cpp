@@ -14,6 +14,7 @@
 #include "presets/step_plan.h"
 #include "salvo.h"
 #include "state_output.h"
+#include "support/bounded_read.h"
 
 namespace kv::cli {
 namespace {
@@ -57,7 +58,11 @@ LoadedRoutes load_preset(const QString& preset) {
         out.problem = "the preset " + out.path + " cannot be read";
         return out;
     }
-    const QByteArray text = file.readAll();
+    const QByteArray text = file.read(qint64(kMaxBackupFileBytes) + 1);
+    if (std::size_t(text.size()) > kMaxBackupFileBytes) {
+        out.problem = "the preset " + out.path + ": " + kBackupFileTooLarge;
+        return out;
+    }
     const presets::LoadedPreset loaded =
         presets::parse_preset(std::string_view(text.constData(), std::size_t(text.size())));
     if (!loaded.preset) {

@@ -413,3 +413,21 @@ TEST(PresetRecall, ByTheirNameDryRunThenTake) {
 
 }  // namespace
 }  // namespace kv::cli_test
+
+namespace kv::cli_test {
+namespace {
+
+// A preset over 1 MiB is not one: refused before any traffic, read no further.
+TEST(PresetRecall, AFileOverOneMebibyteIsRefusedUnread) {
+    TempFile big("big-preset.json", std::string(std::size_t{2} << 20, ' ') + kPreset);
+    Simulator sim({"--matrix", "--udp", "127.0.0.1:0"});
+    ASSERT_TRUE(sim.ready());
+    const CliRun run =
+        run_cli(joined({"matrix", "preset", "recall", big.path, "--dry-run"}, sim.over_udp()));
+    EXPECT_EQ(run.exit_code, 2) << run.err;
+    EXPECT_NE(run.err.find("file too large (over 1 MiB)"), std::string::npos) << run.err;
+    EXPECT_TRUE(sim.log(1, 300ms).empty()) << "nothing reached the switcher";
+}
+
+}  // namespace
+}  // namespace kv::cli_test

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "backup/snapshot_file.h"
+#include "support/bounded_read.h"
 
 namespace kv::ui {
 namespace {
@@ -23,7 +24,11 @@ presets::LoadedPreset load_file(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return {std::nullopt, "the preset file " + path.toStdString() + " cannot be read"};
     }
-    const QByteArray text = file.readAll();
+    // A preset is a few kilobytes: a larger file is not one, and is not read whole.
+    const QByteArray text = file.read(qint64(kMaxBackupFileBytes) + 1);
+    if (std::size_t(text.size()) > kMaxBackupFileBytes) {
+        return {std::nullopt, "the preset file " + path.toStdString() + ": " + kBackupFileTooLarge};
+    }
     return presets::parse_preset(std::string_view(text.constData(), std::size_t(text.size())));
 }
 
