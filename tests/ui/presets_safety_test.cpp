@@ -449,3 +449,25 @@ TEST_F(MultiviewOnAir, ThePresetsDialogKeepsItsSizeAfterAnError) {
 
 }  // namespace
 }  // namespace kv::ui
+
+namespace kv::ui {
+namespace {
+
+// A preset file over 1 MiB is not one: it is refused, read no further, and
+// named with the reason (2 MiB of blanks around a preset would parse).
+TEST_F(OnAir, APresetFileOverOneMebibyteIsRefused) {
+    const std::string preset = backup::matrix_snapshot_json({{1, 2, 3, 4, 5, 6, 7, 8}});
+    QFile file(QDir(PresetStore::folder(PresetKind::Switcher)).filePath("Huge.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::string blanks(std::size_t{2} << 20, ' ');
+    file.write(blanks.data(), qint64(blanks.size()));
+    file.write(preset.data(), qint64(preset.size()));
+    file.close();
+    const presets::LoadedPreset loaded = PresetStore::load(PresetKind::Switcher, "Huge");
+    EXPECT_FALSE(loaded.preset);
+    EXPECT_NE(loaded.message.find("file too large (over 1 MiB)"), std::string::npos)
+        << loaded.message;
+}
+
+}  // namespace
+}  // namespace kv::ui
