@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/selected_session.h"
+
 namespace kv {
 
 std::optional<std::string> selected_device_key(const MainState& state, const SerialLink& port) {
@@ -26,10 +28,11 @@ std::uint8_t selected_device_type(const MainState& state) {
     if (device == nullptr) {
         return 0;
     }
-    if (state.m_eState == kModeSerial) {
-        return state.m_serial_device_type;
+    const auto link = selected_link(state);
+    if (!link) {
+        return 0;
     }
-    return state.m_eState == kModeNetwork ? device->device_type : 0;
+    return *link == LinkKind::Serial ? state.m_serial_device_type : device->device_type;
 }
 
 }  // namespace kv

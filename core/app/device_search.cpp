@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/selected_session.h"
 #include "health/device_roster.h"
 #include "protocol/commands.h"
 #include "protocol/discovery.h"
@@ -69,9 +70,10 @@ std::vector<int> NetworkListing::add(const Datagram& reply) {
 }
 
 void on_scan(MainState& state, Links& links, SearchView& view) {
-    if (state.m_eState == kModeNetwork) {
+    const auto link = selected_link(state);
+    if (link == LinkKind::Network) {
         network_search(state, links, view);
-    } else if (state.m_eState == kModeSerial) {
+    } else if (link == LinkKind::Serial) {
         serial_search(state, links, view);
     }
 }
@@ -171,10 +173,11 @@ PageChoice prepare_device_page(MainState& state, bool list_has_entries, Links& l
     links.udp.close();
 
     std::uint8_t type = 0;
-    if (state.m_eState == kModeNetwork) {
+    const auto link = selected_link(state);
+    if (link == LinkKind::Network) {
         const DeviceRecord* device = selected_device(state);
         type = device ? device->device_type : 0;
-    } else if (state.m_eState == kModeSerial) {
+    } else if (link == LinkKind::Serial) {
         type = state.m_serial_device_type;
     } else {
         trace("com data wrong \n");

@@ -1,5 +1,6 @@
 #include "app/label_targets.h"
 
+#include "app/selected_session.h"
 #include "protocol/commands.h"
 
 namespace kv::presets {
@@ -22,7 +23,7 @@ std::vector<NamedTarget> multiviewer_targets(const MainState& state) {
 }
 
 std::string switcher_address_for_ties(const MainState& state, const std::string& current) {
-    if (state.m_eState != kModeNetwork) {
+    if (selected_link(state) != LinkKind::Network) {
         return current;
     }
     const DeviceRecord* device = selected_device(state);

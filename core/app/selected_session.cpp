@@ -2,15 +2,23 @@
 
 namespace kv {
 
-std::optional<DeviceTarget> selected_target(const MainState& state) {
-    DeviceTarget target;
+std::optional<LinkKind> selected_link(const MainState& state) {
     if (state.m_eState == kModeNetwork) {
-        target.link = LinkKind::Network;
-    } else if (state.m_eState == kModeSerial) {
-        target.link = LinkKind::Serial;
-    } else {
+        return LinkKind::Network;
+    }
+    if (state.m_eState == kModeSerial) {
+        return LinkKind::Serial;
+    }
+    return std::nullopt;
+}
+
+std::optional<DeviceTarget> selected_target(const MainState& state) {
+    const auto link = selected_link(state);
+    if (!link) {
         return std::nullopt;
     }
+    DeviceTarget target;
+    target.link = *link;
     if (const DeviceRecord* device = selected_device(state)) {
         target.device = *device;
     }

@@ -7,6 +7,11 @@
 
 namespace kv {
 
+// The link the connection mode names: the one place m_eState is read as a
+// link, so every operation that differs by link asks here; none for a mode that
+// names no link.
+std::optional<LinkKind> selected_link(const MainState& state);
+
 // The selected device over the link m_eState names (its device none when
 // nothing is selected); none for a mode that names no link.
 std::optional<DeviceTarget> selected_target(const MainState& state);

@@ -1,6 +1,7 @@
 #include "app/watch_tick.h"
 
 #include "app/device_key.h"
+#include "app/selected_session.h"
 #include "support/trace.h"
 
 namespace kv {
@@ -33,7 +34,7 @@ WatchTick watch_tick(MainState& state, Links& links, WatchProbe& probe) {
     }
     watch.follow(*key);
     tick.looked = true;
-    if (state.m_eState == kModeSerial && !port.is_open()) {
+    if (selected_link(state) == LinkKind::Serial && !port.is_open()) {
         if (port.was_lost() && port.reopen()) {
             trace("serial port back: %s \n", port.port_name().c_str());
             tick.reopened = true;
