@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_bench.h"
 #include "tsl_umd/tsl_packet.h"
 
 // Through the real gateway, as a separate program on loopback: a
@@ -26,42 +27,8 @@ namespace {
 
 namespace tsl = kv::tsl;
 
-using Clock = std::chrono::steady_clock;
+using namespace kv::bench;
 constexpr int kRounds = 200;
-
-double ms_since(Clock::time_point start, Clock::time_point end) {
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-int free_port() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-template <typename Done>
-bool wait_for(Done done, int timeout_ms = 5000) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!done()) {
-        if (Clock::now() >= end) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void print(const char* what, std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    std::printf("%-46s median %8.3f ms   p95 %8.3f ms   max %8.3f ms   (%zu rounds)\n", what,
-                times[times.size() / 2], times[times.size() * 95 / 100], times.back(),
-                times.size());
-}
 
 // A device as the gateway sees it: a UDP socket at its address that times
 // every datagram as it arrives (in this process, so the clock is the same as
@@ -125,8 +92,8 @@ std::vector<double> qt_tcp_round_trips() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int router_port = free_port();
-    const int tsl_port = free_port();
+    const int router_port = free_tcp_port();
+    const int tsl_port = free_tcp_port();
     TimedDevice switcher("127.0.0.1");
     TimedDevice multiviewer("127.0.0.2");
     const int switcher_port = switcher.port();

@@ -16,11 +16,13 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
+#include "loopback_bench.h"
 
 // From a router-protocol take's ACK at its client to the "switcher" message
 // at a web page's channel: how long a browser lags behind the router clients.
@@ -28,30 +30,8 @@
 // and simulator, as separate programs, on loopback.
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace kv::bench;
 constexpr int kRounds = 200;
-
-double ms_since(Clock::time_point start, Clock::time_point end) {
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-int free_tcp_port() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-template <typename Done>
-bool wait_for(Done done, int timeout_ms = 5000) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!done()) {
-        if (Clock::now() >= end) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // 32 bytes to an echo thread and back over loopback TCP, blocking.
 double tcp_round_trip_ms() {
@@ -96,13 +76,6 @@ double tcp_round_trip_ms() {
     close(server);
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
-}
-
-void print(const char* what, std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    std::printf("%-44s median %8.3f ms   p95 %8.3f ms   max %8.3f ms   (%zu rounds)\n", what,
-                times[times.size() / 2], times[times.size() * 95 / 100], times.back(),
-                times.size());
 }
 
 }  // namespace
