@@ -67,6 +67,17 @@ inline std::vector<Logged> next_logged(Simulator& sim, const std::string& start,
     return log;
 }
 
+// The hex of every command a device received after the gateway's read-back
+// at start, once there are `count` of them.
+inline std::vector<std::string> commands_after_start(Simulator& sim, std::size_t count) {
+    const auto log = sim.log(count + 1);
+    std::vector<std::string> out;
+    for (std::size_t i = 1; i < log.size(); ++i) {
+        out.push_back(log[i].hex);
+    }
+    return out;
+}
+
 // The gateway running with a configuration file of the test's: its standard
 // error (the log) on a pipe, and signals by its pid.
 class Gateway {

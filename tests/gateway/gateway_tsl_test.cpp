@@ -68,15 +68,8 @@ struct TslRig {
                              static_cast<quint16>(port));
     }
 
-    // The hex of every command after the read-back at start, once there are
-    // `count` of them.
     std::vector<std::string> commands(std::size_t count) {
-        const auto log = sim->log(count + 1);
-        std::vector<std::string> out;
-        for (std::size_t i = 1; i < log.size(); ++i) {
-            out.push_back(log[i].hex);
-        }
-        return out;
+        return commands_after_start(*sim, count);
     }
 
     int device_port = test::free_udp_port();
