@@ -209,7 +209,12 @@ MultiviewerUnit::MultiviewerUnit(const DeviceConfig& config, DeviceSession& sess
     QObject::connect(&retry_timer_, &QTimer::timeout, [this] { read_back(); });
     if (serial_) {
         serial_->on_lost([this] { runner_.end(); });
-        serial_->on_back([this] { read_back(); });
+        // The line came back: whatever the unit is now, it is told everything
+        // again where it differs.
+        serial_->on_back([this] {
+            desk_.forget_unit();
+            read_back();
+        });
     }
 }
 

@@ -37,6 +37,7 @@ LabelDesk::Wish LabelDesk::want_text(std::size_t window, std::u16string_view tex
         return Wish::Unchanged;
     }
     wanted = std::move(carried);
+    delivered_[window - 1].text = false;
     return Wish::Taken;
 }
 
@@ -50,6 +51,8 @@ LabelDesk::Wish LabelDesk::want_colours(std::size_t window, const UmdColours& co
     }
     wanted.text_colour = colours.text;
     wanted.back_colour = colours.back;
+    delivered_[window - 1].text_colour = false;
+    delivered_[window - 1].back_colour = false;
     return Wish::Taken;
 }
 
@@ -103,22 +106,27 @@ void LabelDesk::sent() {
     }
     const Shown& w = wanted_[next->window - 1];
     Shown& k = known_[next->window - 1];
+    Delivered& d = delivered_[next->window - 1];
     turn_ = next->window % mv::kWindows;
     switch (next->field) {
         case Field::Text:
             k.text = w.text;
+            d.text = true;
             break;
         case Field::TextColour:
             k.text_colour = w.text_colour;
+            d.text_colour = true;
             break;
         case Field::BackColour:
             k.back_colour = w.back_colour;
+            d.back_colour = true;
             break;
     }
 }
 
 void LabelDesk::forget_unit() {
     known_ = {};
+    delivered_ = {};
 }
 
 void LabelDesk::read_back(const MultiviewUnit& unit) {
@@ -126,6 +134,18 @@ void LabelDesk::read_back(const MultiviewUnit& unit) {
         known_[i].text = umd_carried_text(unit.windows[i].umd_text);
         known_[i].text_colour = unit.windows[i].umd_text_color;
         known_[i].back_colour = unit.windows[i].umd_back_color;
+        Delivered& d = delivered_[i];
+        Shown& w = wanted_[i];
+        if (d.text) {
+            w.text.reset();
+        }
+        if (d.text_colour) {
+            w.text_colour.reset();
+        }
+        if (d.back_colour) {
+            w.back_colour.reset();
+        }
+        d = {};
     }
 }
 

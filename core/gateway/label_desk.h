@@ -45,7 +45,11 @@ public:
     // The unit's link came back (or the gateway started): what it shows is not
     // known, so everything wanted goes out again.
     void forget_unit();
-    // A read-back: what the unit really shows.
+    // A read-back: what the unit really shows. A wish that already reached the
+    // unit is fulfilled: a label changed since at the unit (from the panel, say)
+    // stands until a controller sends one again, so a read-back alone sends
+    // nothing back over it. Wishes not yet sent, and every wish after
+    // forget_unit(), still go out where the unit differs.
     void read_back(const MultiviewUnit& unit);
 
     bool idle() const { return !pending().has_value(); }
@@ -66,7 +70,13 @@ private:
     // Where the next look for a difference starts: windows take turns, so one
     // window whose label changes all the time holds none of the others back.
     std::size_t turn_ = 0;
+    struct Delivered {
+        bool text = false;
+        bool text_colour = false;
+        bool back_colour = false;
+    };
     std::array<Shown, mv::kWindows> wanted_{};
+    std::array<Delivered, mv::kWindows> delivered_{};
     std::array<Shown, mv::kWindows> known_{};
 };
 

@@ -96,6 +96,30 @@ TEST(LabelDesk, AReadBackThatShowsTheWishSendsNothingAndOneThatDiffersSendsIt) {
     EXPECT_EQ(drain(desk), std::vector<Bytes>{text_frame(2, u"CAM 2")});
 }
 
+TEST(LabelDesk, AReadBackAloneNeverSendsBackOverALabelChangedAtTheUnit) {
+    LabelDesk desk;
+    desk.want_text(3, u"CAM 3");
+    desk.want_colours(3, {7, 2});
+    ASSERT_EQ(drain(desk).size(), 3u);
+    // Someone at the panel relabels window 3; the next read-back shows it.
+    MultiviewUnit unit;
+    unit.windows[2].umd_text = u"FROM PANEL";
+    unit.windows[2].umd_text_color = 1;
+    unit.windows[2].umd_back_color = 2;
+    desk.read_back(unit);
+    EXPECT_TRUE(drain(desk).empty()) << "no packet asked for it again";
+    // The controller sends its label again: it differs from what was read back.
+    EXPECT_EQ(desk.want_text(3, u"CAM 3"), LabelDesk::Wish::Taken);
+    desk.want_colours(3, {7, 2});
+    EXPECT_EQ(drain(desk), (std::vector<Bytes>{text_frame(3, u"CAM 3"),
+                                               build_umd_text_color_frame(kHeader, 3, 7)}))
+        << "only what differs from the read-back";
+    // A unit whose link returns is told everything again.
+    desk.forget_unit();
+    desk.read_back(unit);
+    EXPECT_EQ(drain(desk).size(), 2u);
+}
+
 LabelMap two_screens() {
     LabelMap map;
     map.screens = {{std::uint16_t{0}, "mv-a", 0}, {std::uint16_t{1}, "mv-b", 100}};
